@@ -1,0 +1,17 @@
+// The bodies behind the command names, each reading its own arguments and
+// answering compact JSON text or an error text.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "lib/command_args.h"
+
+namespace morvane::commands {
+
+using Handler = Result<std::string> (*)(const Payload& payload);
+
+// The catalogue: none of these reads its arguments and none fails.
+Result<std::string> scan_skills(const Payload& payload);
+
+}  // namespace morvane::commands

@@ -1,0 +1,94 @@
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "testing/temp_home.h"
+
+namespace morvane::platform {
+namespace {
+
+using morvane::testing::TempDir;
+using morvane::testing::write_file;
+namespace fs = std::filesystem;
+
+std::map<std::string, DirEntry> entries_of(const Directory& dir) {
+  std::map<std::string, DirEntry> out;
+  dir.list([&](const DirEntry& e) {
+    DirEntry copy = e;
+    copy.name = {};
+    out.emplace(std::string(e.name), copy);
+  });
+  return out;
+}
+
+TEST(Directory, ListsEntriesWithTheirOwnData) {
+  TempDir tmp;
+  write_file(tmp / "file.txt", "12345");
+  fs::create_directory(tmp / "sub");
+  fs::create_symlink(tmp / "file.txt", tmp / "link");
+  fs::create_symlink(tmp / "sub", tmp / "dirlink");
+  testing::set_mtime(tmp / "file.txt", -86400);
+
+  auto dir = Directory::open(tmp.path());
+  ASSERT_TRUE(dir);
+  auto e = entries_of(*dir);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_FALSE(e["file.txt"].is_directory);
+  EXPECT_EQ(e["file.txt"].size, 5u);
+  EXPECT_EQ(e["file.txt"].modified.seconds, -86400);
+  EXPECT_TRUE(e["sub"].is_directory);
+  EXPECT_FALSE(e["sub"].is_link);
+  EXPECT_TRUE(e["link"].is_link);
+  EXPECT_EQ(e["link"].size, (tmp / "file.txt").string().size());  // the link's own size
+  EXPECT_TRUE(e["dirlink"].is_link);
+  EXPECT_FALSE(e["dirlink"].is_directory);
+
+  // Listing twice gives the same entries.
+  EXPECT_EQ(entries_of(*dir).size(), 4u);
+  EXPECT_TRUE(dir->open_child("sub"));
+  EXPECT_FALSE(dir->open_child("dirlink")) << "children are never opened through a link";
+  EXPECT_FALSE(dir->open_child("file.txt"));
+}
+
+TEST(Directory, OpensARootThroughALink) {
+  TempDir tmp;
+  write_file(tmp / "real" / "a", "");
+  fs::create_directory_symlink(tmp / "real", tmp / "via");
+  auto dir = Directory::open(tmp / "via");
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(entries_of(*dir).count("a"), 1u);
+  EXPECT_FALSE(Directory::open(tmp / "missing"));
+  EXPECT_FALSE(Directory::open(tmp / "real" / "a"));
+}
+
+TEST(FileKind, FollowsLinks) {
+  TempDir tmp;
+  write_file(tmp / "f", "x");
+  fs::create_directory(tmp / "d");
+  fs::create_symlink(tmp / "f", tmp / "lf");
+  fs::create_symlink(tmp / "d", tmp / "ld");
+  fs::create_symlink(tmp / "nowhere", tmp / "dangling");
+  EXPECT_EQ(file_kind(tmp / "f"), FileKind::kRegular);
+  EXPECT_EQ(file_kind(tmp / "lf"), FileKind::kRegular);
+  EXPECT_EQ(file_kind(tmp / "d"), FileKind::kDirectory);
+  EXPECT_EQ(file_kind(tmp / "ld"), FileKind::kDirectory);
+  EXPECT_EQ(file_kind(tmp / "dangling"), FileKind::kMissing);
+  EXPECT_EQ(file_kind(tmp / "none"), FileKind::kMissing);
+}
+
+TEST(ReadFile, WholeFileOrTheSystemsMessage) {
+  TempDir tmp;
+  std::string big(200000, 'x');
+  big[123456] = '\0';
+  write_file(tmp / "big", big);
+  EXPECT_EQ(read_file(tmp / "big").value(), big);
+  auto missing = read_file(tmp / "none");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_FALSE(read_file(tmp.path()));  // a directory cannot be read as a file
+}
+
+}  // namespace
+}  // namespace morvane::platform

@@ -1,0 +1,45 @@
+// morvane-invoke NAME [ARGS_JSON]: calls a command exactly as the window does
+// and prints its answer. For driving the back end from a shell, from tests
+// and from benchmarks.
+//
+// Exit codes: 0 with the compact JSON answer; 1 with an error answer printed
+// as a JSON string; 2 when ARGS_JSON is not JSON or the usage is wrong.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/dispatch_command.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: morvane-invoke NAME [ARGS_JSON]\n";
+    return 2;
+  }
+  const std::string name = argv[1];
+  nlohmann::json args = nlohmann::json::object();
+  if (argc == 3) {
+    try {
+      args = nlohmann::json::parse(argv[2]);
+    } catch (const nlohmann::json::exception& e) {
+      std::cerr << "morvane-invoke: ARGS_JSON is not JSON: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  int code = 0;
+  const bool handled = morvane::dispatch_command(
+      name, morvane::Payload(std::move(args)), [&](morvane::Result<std::string> answer) {
+        if (answer) {
+          std::cout << *answer << "\n";
+        } else {
+          std::cout << nlohmann::json(answer.error()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+          code = 1;
+        }
+      });
+  if (!handled) {
+    std::cout << nlohmann::json(morvane::command_not_found_text(name)).dump() << "\n";
+    code = 1;
+  }
+  return code;
+}
