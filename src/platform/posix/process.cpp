@@ -1,0 +1,145 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace morvane::platform {
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class Fd {
+ public:
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A pipe whose ends are close-on-exec, so a child started by another thread
+// at the same time never inherits them and holds them open.
+bool make_pipe(Fd& read_end, Fd& write_end) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  read_end.reset(fds[0]);
+  write_end.reset(fds[1]);
+  return true;
+}
+
+class SpawnActions {
+ public:
+  SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+  ~SpawnActions() {
+    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  bool ok() const { return ok_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_ = false;
+};
+
+// Reads both pipes to their end, keeping what comes on `out`. Polled
+// together, so a child blocked writing to one of them is always drained.
+// False when a read fails; the failed pipe is closed at once so the child
+// gets a broken pipe instead of waiting for a reader forever.
+bool drain(Fd& out, Fd& err, std::string& kept) {
+  bool ok = true;
+  char buffer[65536];
+  while (out.open() || err.open()) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    Fd* owners[2];
+    for (Fd* fd : {&out, &err}) {
+      if (!fd->open()) continue;
+      fds[count] = {fd->get(), POLLIN, 0};
+      owners[count++] = fd;
+    }
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        if (owners[i] == &out) kept.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        owners[i]->reset();
+      } else if (errno != EINTR && errno != EAGAIN) {
+        ok = false;
+        owners[i]->reset();
+      }
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> capture_tool_output(std::string_view name,
+                                               std::span<const std::string> args) {
+  Fd out_read, out_write, err_read, err_write;
+  if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) return std::nullopt;
+
+  SpawnActions actions;
+  if (!actions.ok()) return std::nullopt;
+  // dup2 clears close-on-exec on the copy, so the child keeps exactly its
+  // three standard streams.
+  if (::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) !=
+          0 ||
+      ::posix_spawn_file_actions_adddup2(actions.get(), out_write.get(), STDOUT_FILENO) != 0 ||
+      ::posix_spawn_file_actions_adddup2(actions.get(), err_write.get(), STDERR_FILENO) != 0) {
+    return std::nullopt;
+  }
+
+  std::string program(name);
+  std::vector<std::string> owned(args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(owned.size() + 2);
+  argv.push_back(program.data());
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) {
+    return std::nullopt;
+  }
+  // Only the child may hold the write ends now, so end of file comes when
+  // it (and whatever it passed them on to) has finished.
+  out_write.reset();
+  err_write.reset();
+
+  std::string output;
+  const bool read_ok = drain(out_read, err_read, output);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!read_ok) return std::nullopt;
+  return output;
+}
+
+}  // namespace morvane::platform
