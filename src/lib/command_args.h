@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_describe.h"
 #include "base/result.h"
 
 namespace morvane {
@@ -28,11 +29,6 @@ using Payload = std::variant<nlohmann::json, RawBytes>;
 // text, placed after the "invalid args" prefix.
 template <class T>
 using RecordReader = std::function<Result<T>(const nlohmann::json&)>;
-
-// How a JSON value is described in a type-mismatch text: "null",
-// "boolean `true`", "integer `7`", "floating point `1.5`", "string \"…\"",
-// "sequence" or "map".
-std::string describe_json_value(const nlohmann::json& value);
 
 // The texts of the argument readers, exposed for the record readers that
 // share them.

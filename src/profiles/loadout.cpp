@@ -1,0 +1,407 @@
+#include "profiles/loadout.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "base/json_describe.h"
+
+namespace morvane {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------
+// Two kinds of input, one set of rules. The command argument arrives as a
+// parsed `json`, whose objects hold each key once, sorted by its bytes. The
+// profiles file is read as text into a `TextValue` tree that keeps members in
+// the order of the text, repeated keys included. The record rules below are
+// written once against the small set of accessors both provide.
+
+// A JSON value as the text held it: members in order and with repeats.
+struct TextValue {
+  enum class Kind { kScalar, kArray, kObject };
+  Kind kind = Kind::kScalar;
+  json scalar;                    // null, boolean, number or string
+  std::vector<std::string> keys;  // an object's keys, parallel to `items`
+  std::vector<TextValue> items;   // an array's elements or an object's values
+};
+
+bool is_object(const json& v) { return v.is_object(); }
+bool is_array(const json& v) { return v.is_array(); }
+const json& scalar_of(const json& v) { return v; }
+std::string describe(const json& v) { return describe_json_value(v); }
+std::size_t element_count(const json& v) { return v.size(); }
+const json& element(const json& v, std::size_t i) { return v[i]; }
+template <class Visit>
+bool for_each_member(const json& v, Visit&& visit) {
+  for (const auto& [key, value] : v.items()) {
+    if (!visit(std::string_view(key), value)) return false;
+  }
+  return true;
+}
+
+bool is_object(const TextValue& v) { return v.kind == TextValue::Kind::kObject; }
+bool is_array(const TextValue& v) { return v.kind == TextValue::Kind::kArray; }
+const json& scalar_of(const TextValue& v) { return v.scalar; }
+std::string describe(const TextValue& v) {
+  switch (v.kind) {
+    case TextValue::Kind::kArray: return "sequence";
+    case TextValue::Kind::kObject: return "map";
+    case TextValue::Kind::kScalar: break;
+  }
+  return describe_json_value(v.scalar);
+}
+std::size_t element_count(const TextValue& v) { return v.items.size(); }
+const TextValue& element(const TextValue& v, std::size_t i) { return v.items[i]; }
+template <class Visit>
+bool for_each_member(const TextValue& v, Visit&& visit) {
+  for (std::size_t i = 0; i < v.items.size(); ++i) {
+    if (!visit(std::string_view(v.keys[i]), v.items[i])) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Field values.
+
+template <class V>
+std::unexpected<std::string> type_error(const V& found, std::string_view expected) {
+  return fail("invalid type: " + describe(found) + ", expected " + std::string(expected));
+}
+
+template <class V>
+Result<void> read_text(const V& v, std::string& field) {
+  const json& s = scalar_of(v);
+  if (is_object(v) || is_array(v) || !s.is_string()) return type_error(v, "a string");
+  field = s.get_ref<const std::string&>();
+  return {};
+}
+
+// Null reads as absent.
+template <class V>
+Result<void> read_optional_text(const V& v, std::optional<std::string>& field) {
+  if (!is_object(v) && !is_array(v) && scalar_of(v).is_null()) {
+    field.reset();
+    return {};
+  }
+  std::string text;
+  if (auto ok = read_text(v, text); !ok) return ok;
+  field = std::move(text);
+  return {};
+}
+
+template <class V>
+Result<void> read_boolean(const V& v, bool& field) {
+  const json& b = scalar_of(v);
+  if (is_object(v) || is_array(v) || !b.is_boolean()) return type_error(v, "a boolean");
+  field = b.template get<bool>();
+  return {};
+}
+
+template <class Record, class V>
+Result<Record> read_record(const V& value);
+
+template <class Record, class V>
+Result<void> read_list(const V& v, std::vector<Record>& field) {
+  if (!is_array(v)) return type_error(v, "a sequence");
+  std::vector<Record> list;
+  list.reserve(element_count(v));
+  for (std::size_t i = 0; i < element_count(v); ++i) {
+    auto record = read_record<Record>(element(v, i));
+    if (!record) return fail(std::move(record.error()));
+    list.push_back(std::move(*record));
+  }
+  field = std::move(list);
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The three records: their keys in field order, which are required, and how
+// the value of field `i` is read into a record.
+
+template <class Record>
+struct Schema;
+
+template <>
+struct Schema<Loadout> {
+  static constexpr std::string_view kName = "struct Loadout";
+  static constexpr std::array<std::string_view, 12> kKeys = {
+      "id",     "name",  "note",   "agent",  "workdir",   "skills",
+      "mcps",   "model", "effort", "prompt", "skipPerms", "builtin"};
+  static constexpr std::array<std::size_t, 3> kRequired = {0, 1, 3};
+
+  template <class V>
+  static Result<void> assign(Loadout& r, std::size_t i, const V& v) {
+    switch (i) {
+      case 0: return read_text(v, r.id);
+      case 1: return read_text(v, r.name);
+      case 2: return read_text(v, r.note);
+      case 3: return read_text(v, r.agent);
+      case 4: return read_text(v, r.workdir);
+      case 5: return read_list(v, r.skills);
+      case 6: return read_list(v, r.mcps);
+      case 7: return read_optional_text(v, r.model);
+      case 8: return read_optional_text(v, r.effort);
+      case 9: return read_optional_text(v, r.prompt);
+      case 10: return read_boolean(v, r.skip_perms);
+      default: return read_boolean(v, r.builtin);
+    }
+  }
+};
+
+template <>
+struct Schema<SkillRef> {
+  static constexpr std::string_view kName = "struct SkillRef";
+  static constexpr std::array<std::string_view, 4> kKeys = {"name", "scope", "plugin", "path"};
+  static constexpr std::array<std::size_t, 2> kRequired = {0, 1};
+
+  template <class V>
+  static Result<void> assign(SkillRef& r, std::size_t i, const V& v) {
+    switch (i) {
+      case 0: return read_text(v, r.name);
+      case 1: return read_text(v, r.scope);
+      case 2: return read_optional_text(v, r.plugin);
+      default: return read_text(v, r.path);
+    }
+  }
+};
+
+template <>
+struct Schema<McpRef> {
+  static constexpr std::string_view kName = "struct McpRef";
+  static constexpr std::array<std::string_view, 3> kKeys = {"name", "scope", "sourcePath"};
+  static constexpr std::array<std::size_t, 2> kRequired = {0, 1};
+
+  template <class V>
+  static Result<void> assign(McpRef& r, std::size_t i, const V& v) {
+    switch (i) {
+      case 0: return read_text(v, r.name);
+      case 1: return read_text(v, r.scope);
+      default: return read_text(v, r.source_path);
+    }
+  }
+};
+
+template <class Record>
+std::optional<std::size_t> field_index(std::string_view key) {
+  const auto& keys = Schema<Record>::kKeys;
+  const auto it = std::find(keys.begin(), keys.end(), key);
+  if (it == keys.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - keys.begin());
+}
+
+template <class Record, class V>
+Result<Record> read_object(const V& value) {
+  using S = Schema<Record>;
+  Record record;
+  std::array<bool, S::kKeys.size()> seen{};
+  Result<void> status;
+  for_each_member(value, [&](std::string_view key, const V& v) {
+    const auto index = field_index<Record>(key);
+    if (!index) return true;  // an unknown key is skipped with its value
+    // A repeat fails before its value is looked at.
+    if (seen[*index]) {
+      status = fail("duplicate field `" + std::string(key) + "`");
+      return false;
+    }
+    seen[*index] = true;
+    status = S::assign(record, *index, v);
+    return status.has_value();
+  });
+  if (!status) return fail(std::move(status.error()));
+  for (std::size_t i : S::kRequired) {
+    if (!seen[i]) return fail("missing field `" + std::string(S::kKeys[i]) + "`");
+  }
+  return record;
+}
+
+template <class Record, class V>
+Result<Record> read_array(const V& value) {
+  using S = Schema<Record>;
+  constexpr std::size_t kFields = S::kKeys.size();
+  Record record;
+  const std::size_t length = element_count(value);
+  for (std::size_t i = 0; i < std::min(length, kFields); ++i) {
+    if (auto ok = S::assign(record, i, element(value, i)); !ok) return fail(std::move(ok.error()));
+  }
+  // A short array names the position of the first required field it lacks.
+  for (std::size_t i : S::kRequired) {
+    if (i >= length) {
+      return fail("invalid length " + std::to_string(i) + ", expected " + std::string(S::kName) +
+                  " with " + std::to_string(kFields) + " elements");
+    }
+  }
+  if (length > kFields) {
+    return fail("invalid length " + std::to_string(length) +
+                ", expected fewer elements in array");
+  }
+  return record;
+}
+
+template <class Record, class V>
+Result<Record> read_record(const V& value) {
+  if (is_object(value)) return read_object<Record>(value);
+  if (is_array(value)) return read_array<Record>(value);
+  return type_error(value, Schema<Record>::kName);
+}
+
+// ---------------------------------------------------------------------------
+// The text reader: nlohmann's SAX events build a `TextValue` tree. Only the
+// levels a record can reach are kept (the list, a loadout, its fields, a
+// skill or server, its fields); deeper values are parsed but dropped, which
+// bounds both memory and the depth of the tree whatever the text nests.
+
+class TreeBuilder : public nlohmann::json_sax<json> {
+ public:
+  // Containers opened at most this deep keep their contents.
+  static constexpr std::size_t kKeptDepth = 4;
+
+  TextValue& root() { return root_; }
+  const std::string& error() const { return error_; }
+
+  bool null() override { return put(json(nullptr)); }
+  bool boolean(bool value) override { return put(json(value)); }
+  bool number_integer(number_integer_t value) override { return put(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return put(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return put(json(value)); }
+  bool string(string_t& value) override { return put(json(std::move(value))); }
+  bool binary(binary_t&) override { return put(json(nullptr)); }
+
+  bool start_object(std::size_t) override { return open(TextValue::Kind::kObject); }
+  bool start_array(std::size_t) override { return open(TextValue::Kind::kArray); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& value) override {
+    if (open_ <= kKeptDepth) stack_.back()->keys.push_back(std::move(value));
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    std::string_view text = e.what();
+    if (const auto tag = text.find("] "); text.starts_with("[json.exception") &&
+                                          tag != std::string_view::npos) {
+      text.remove_prefix(tag + 2);
+    }
+    error_ = text;
+    return false;
+  }
+
+ private:
+  // Where the next value goes, or nothing when it lies too deep to keep.
+  // Pointers on the stack stay valid: a container's parent gains no item
+  // until the container is closed.
+  TextValue* slot() {
+    if (open_ == 0) return &root_;
+    if (open_ > kKeptDepth) return nullptr;
+    return &stack_.back()->items.emplace_back();
+  }
+
+  bool put(json value) {
+    if (TextValue* v = slot()) v->scalar = std::move(value);
+    return true;
+  }
+
+  bool open(TextValue::Kind kind) {
+    if (TextValue* v = slot()) {
+      v->kind = kind;
+      stack_.push_back(v);
+    }
+    ++open_;
+    return true;
+  }
+
+  bool close() {
+    if (open_ <= kKeptDepth + 1) stack_.pop_back();
+    --open_;
+    return true;
+  }
+
+  TextValue root_;
+  std::vector<TextValue*> stack_;  // the open containers that are kept
+  std::size_t open_ = 0;           // all open containers
+  std::string error_;
+};
+
+// ---------------------------------------------------------------------------
+// Writing: every key of a record, in field order.
+
+ordered_json to_ordered_json(const std::optional<std::string>& text) {
+  return text ? ordered_json(*text) : ordered_json(nullptr);
+}
+
+ordered_json to_ordered_json(const SkillRef& s) {
+  ordered_json j = ordered_json::object();
+  j["name"] = s.name;
+  j["scope"] = s.scope;
+  j["plugin"] = to_ordered_json(s.plugin);
+  j["path"] = s.path;
+  return j;
+}
+
+ordered_json to_ordered_json(const McpRef& m) {
+  ordered_json j = ordered_json::object();
+  j["name"] = m.name;
+  j["scope"] = m.scope;
+  j["sourcePath"] = m.source_path;
+  return j;
+}
+
+ordered_json to_ordered_json(const Loadout& l) {
+  ordered_json j = ordered_json::object();
+  j["id"] = l.id;
+  j["name"] = l.name;
+  j["note"] = l.note;
+  j["agent"] = l.agent;
+  j["workdir"] = l.workdir;
+  ordered_json& skills = j["skills"] = ordered_json::array();
+  for (const SkillRef& s : l.skills) skills.push_back(to_ordered_json(s));
+  ordered_json& mcps = j["mcps"] = ordered_json::array();
+  for (const McpRef& m : l.mcps) mcps.push_back(to_ordered_json(m));
+  j["model"] = to_ordered_json(l.model);
+  j["effort"] = to_ordered_json(l.effort);
+  j["prompt"] = to_ordered_json(l.prompt);
+  j["skipPerms"] = l.skip_perms;
+  j["builtin"] = l.builtin;
+  return j;
+}
+
+std::string dump(const std::vector<Loadout>& loadouts, int indent) {
+  ordered_json list = ordered_json::array();
+  for (const Loadout& l : loadouts) list.push_back(to_ordered_json(l));
+  // Texts read from JSON are valid UTF-8; one built elsewhere with a stray
+  // byte is written with U+FFFD rather than failing the write.
+  return list.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Result<Loadout> loadout_from_json(const json& value) { return read_record<Loadout>(value); }
+Result<SkillRef> skill_ref_from_json(const json& value) { return read_record<SkillRef>(value); }
+Result<McpRef> mcp_ref_from_json(const json& value) { return read_record<McpRef>(value); }
+
+std::optional<std::size_t> loadout_field_index(std::string_view key) {
+  return field_index<Loadout>(key);
+}
+
+Result<std::vector<Loadout>> loadouts_from_json_text(std::string_view text) {
+  // The JSON reader would skip a byte-order mark; the profiles file must not
+  // start with one.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("unexpected byte-order mark at the start");
+  TreeBuilder builder;
+  if (!json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error());
+  std::vector<Loadout> loadouts;
+  if (auto ok = read_list(builder.root(), loadouts); !ok) return fail(std::move(ok.error()));
+  return loadouts;
+}
+
+std::string loadouts_to_json(const std::vector<Loadout>& loadouts) { return dump(loadouts, -1); }
+
+std::string loadouts_to_pretty_json(const std::vector<Loadout>& loadouts) {
+  return dump(loadouts, 2);
+}
+
+}  // namespace morvane
