@@ -1,0 +1,39 @@
+#!/bin/sh
+# Makes everything the updater tests serve, in directory $1: a test CA and a
+# certificate for 127.0.0.1, two minisign key pairs, a package with good and
+# bad signatures, and the HTTP responses that `openssl s_server -HTTP`
+# sends as they are.
+set -eu
+cd "$1"
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Morvane test CA" \
+  -keyout ca.key -out ca.pem >/dev/null 2>&1
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+  -keyout server.key -out server.csr >/dev/null 2>&1
+printf 'subjectAltName=IP:127.0.0.1\n' > san.ext
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+  -extfile san.ext -out server.pem >/dev/null 2>&1
+
+minisign -G -W -p a.pub -s a.key >/dev/null
+minisign -G -W -p b.pub -s b.key >/dev/null
+
+printf '#!/bin/sh\necho "new version" > "$1"\n' > package
+printf '#!/bin/sh\necho "tampered" > "$1"\n' > tampered
+minisign -S -s a.key -m package -x package.minisig -t "morvane 0.2.0" >/dev/null
+minisign -S -l -s a.key -m package -x package.legacy.minisig >/dev/null
+minisign -S -s b.key -m package -x package.otherkey.minisig >/dev/null
+
+b64() { base64 -w0 "$1"; }
+respond() {  # respond NAME BODY_FILE [DECLARED_LENGTH]
+  len=${3:-$(wc -c < "$2")}
+  { printf 'HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %s\r\n\r\n' "$len"
+    cat "$2"; } > "$1"
+}
+respond pkg package
+respond pkg-tampered tampered
+head -c 10 package > package.short
+respond pkg-short package.short "$(wc -c < package)"
+printf 'not json' > broken.json
+respond broken broken.json
+b64 a.pub > a.pub.b64
+b64 b.pub > b.pub.b64
