@@ -1,0 +1,156 @@
+// The main page's state: one record for the life of the page, read and written
+// by every view. Only the settings (settings.svelte.ts) persist; everything
+// here is lost when the page closes.
+import { SvelteSet } from 'svelte/reactivity';
+import * as shell from './shell';
+import type { HealthIssue, Loadout, McpServerInfo, Point, SkillInfo, ViewKey } from './types';
+
+export interface MainPageState {
+  view: ViewKey;
+  density: 'cards' | 'list';
+  skillList: SkillInfo[];
+  claudeVersion: string;
+  skillsLoading: boolean;
+  scanFailed: boolean;
+  serverList: McpServerInfo[];
+  findingList: HealthIssue[];
+  serversLoading: boolean;
+  profileList: Loadout[];
+  profilesLoading: boolean;
+  query: string;
+  favorites: SvelteSet<string>;
+  openPlugin: string | null;
+  openSkill: SkillInfo | null;
+  popOrigin: Point;
+  editing: Loadout | null;
+  editingIsNew: boolean;
+  launching: Loadout | null;
+  launchWorkdir: string;
+  preflightLabels: string[];
+  trustConfirmed: boolean;
+  launchBusy: boolean;
+  launchError: string;
+  toastText: string;
+}
+
+function initialState(): MainPageState {
+  return {
+    view: 'skills',
+    density: 'cards',
+    skillList: [],
+    claudeVersion: '\u2026',
+    skillsLoading: true,
+    scanFailed: false,
+    serverList: [],
+    findingList: [],
+    serversLoading: true,
+    profileList: [],
+    profilesLoading: true,
+    query: '',
+    favorites: new SvelteSet<string>(),
+    openPlugin: null,
+    openSkill: null,
+    popOrigin: { x: 0, y: 0 },
+    editing: null,
+    editingIsNew: false,
+    launching: null,
+    launchWorkdir: '',
+    preflightLabels: [],
+    trustConfirmed: false,
+    launchBusy: false,
+    launchError: '',
+    toastText: ''
+  };
+}
+
+export const page: MainPageState = $state(initialState());
+
+/** Puts every value back to its start; tests use it between cases. */
+export function resetPage(): void {
+  Object.assign(page, initialState());
+}
+
+/** The page's error log: the web view's developer console. */
+export function logError(what: string, error: unknown): void {
+  console.error(`${what}: ${String(error)}`);
+}
+
+/** Skills task: the skill list and the version count only when both answer. */
+export async function loadSkills(): Promise<void> {
+  const [skills, version] = await Promise.allSettled([shell.scanSkills(), shell.claudeVersion()]);
+  if (skills.status === 'fulfilled' && version.status === 'fulfilled') {
+    page.skillList = skills.value;
+    page.claudeVersion = version.value;
+  } else {
+    for (const r of [skills, version]) if (r.status === 'rejected') logError('skill scan', r.reason);
+    page.scanFailed = true;
+  }
+  page.skillsLoading = false;
+}
+
+/** Servers task: the server list and the findings, taken only together. */
+export async function loadServers(): Promise<void> {
+  const [servers, findings] = await Promise.allSettled([shell.listMcp(), shell.healthCheck()]);
+  if (servers.status === 'fulfilled' && findings.status === 'fulfilled') {
+    page.serverList = servers.value;
+    page.findingList = findings.value;
+  } else {
+    for (const r of [servers, findings]) if (r.status === 'rejected') logError('server list', r.reason);
+  }
+  page.serversLoading = false;
+}
+
+/** Loads the profile list again; a failure keeps the list it had. */
+export async function reloadProfiles(): Promise<void> {
+  try {
+    page.profileList = await shell.listProfiles();
+  } catch (error) {
+    logError('list_profiles', error);
+  }
+  page.profilesLoading = false;
+}
+
+/** The three start-up tasks, started together; none waits for another. */
+export function startLoads(): Promise<unknown> {
+  return Promise.all([loadSkills(), loadServers(), reloadProfiles()]);
+}
+
+/** Rounds to the nearest whole pixel, halves upwards (also for negatives). */
+function roundHalfUp(value: number): number {
+  return Math.floor(value + 0.5);
+}
+
+/**
+ * The centre of the clicked element measured from the window's centre: the
+ * point from which a popover seems to grow out of that element.
+ */
+export function originOf(element: Element): Point {
+  const r = element.getBoundingClientRect();
+  return {
+    x: roundHalfUp(r.left + r.width / 2 - window.innerWidth / 2),
+    y: roundHalfUp(r.top + r.height / 2 - window.innerHeight / 2)
+  };
+}
+
+/** Sets the page's `popOrigin` from a clicked element. */
+export function setPopOrigin(element: Element): void {
+  page.popOrigin = originOf(element);
+}
+
+/** Escape closes both popovers, the loadout editor and the launch dialog at once. */
+export function closeOverlays(): void {
+  page.openPlugin = null;
+  page.openSkill = null;
+  page.editing = null;
+  page.launching = null;
+}
+
+/** The native folder picker, starting in `current` when it is not empty. */
+export async function chooseDirectory(current: string): Promise<string | null> {
+  try {
+    return await shell.openDirectoryDialog(current ? { defaultPath: current } : {});
+  } catch (error) {
+    logError('dialog:open', error);
+    return null;
+  }
+}
