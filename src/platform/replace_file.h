@@ -1,0 +1,19 @@
+// Whole-file replacement that never leaves a reader half a file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace morvane::platform {
+
+// Makes `data` the whole content of `path`. The bytes go to a new temporary
+// file in the same directory, are flushed to the disk and the temporary file
+// is then renamed over `path` in one step, so at every moment `path` holds
+// either its old content or the new one. An existing file's permissions are
+// kept. On failure the temporary file is removed, `path` is left as it was
+// and the error is the system's message for the failure (`error_text`).
+[[nodiscard]] Result<void> replace_file(const std::filesystem::path& path, std::string_view data);
+
+}  // namespace morvane::platform

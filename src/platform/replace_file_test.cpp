@@ -1,0 +1,70 @@
+#include "platform/replace_file.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_home.h"
+
+namespace morvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using morvane::testing::read_text;
+using morvane::testing::TempDir;
+using morvane::testing::write_file;
+
+std::size_t entry_count(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+TEST(ReplaceFile, CreatesOrReplacesAndKeepsPermissions) {
+  TempDir dir;
+  const fs::path file = dir / "profiles.json";
+  ASSERT_TRUE(replace_file(file, "[1]"));
+  EXPECT_EQ(read_text(file), "[1]");
+
+  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(replace_file(file, "[]"));
+  EXPECT_EQ(read_text(file), "[]");
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(entry_count(dir.path()), 1u) << "no temporary file is left behind";
+}
+
+TEST(ReplaceFile, AMissingDirectoryIsTheSystemsError) {
+  TempDir dir;
+  auto r = replace_file(dir / "absent" / "f", "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+}
+
+// A write that runs out of room (here the file-size limit, which holds even
+// for root) leaves the old content whole and no temporary file.
+TEST(ReplaceFile, AFailedWriteLeavesTheOldFileIntact) {
+  TempDir dir;
+  const fs::path file = dir / "profiles.json";
+  write_file(file, "old content");
+
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = replace_file(file, std::string(8192, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "File too large (os error 27)");
+  EXPECT_EQ(read_text(file), "old content");
+  EXPECT_EQ(entry_count(dir.path()), 1u);
+}
+
+}  // namespace
+}  // namespace morvane::platform
