@@ -1,0 +1,89 @@
+#include "launch/launch_script.h"
+
+namespace morvane {
+namespace {
+
+// The quotes that end a PowerShell single-quoted string: ' and the UTF-8
+// forms of U+2018, U+2019, U+201A and U+201B.
+std::size_t ps_quote_length(std::string_view text, std::size_t at) {
+  if (text[at] == '\'') return 1;
+  if (text.substr(at, 2) == "\xE2\x80" && at + 2 < text.size()) {
+    const unsigned char last = static_cast<unsigned char>(text[at + 2]);
+    if (last >= 0x98 && last <= 0x9B) return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ps_quote(std::string_view text) {
+  std::string out = "'";
+  out.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t quote = ps_quote_length(text, i);
+    if (quote == 0) {
+      out += text[i++];
+      continue;
+    }
+    out.append(text.substr(i, quote)).append(text.substr(i, quote));
+    i += quote;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string build_launch_script(std::string_view exe, std::span<const std::string> args,
+                                std::string_view workdir, bool wait_for_enter) {
+  std::string script = "$ErrorActionPreference = 'Stop'\n";
+  script += "Set-Location -LiteralPath " + ps_quote(workdir) + "\n";
+  script += "$cmdArgs = @(\n";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    script += "  " + ps_quote(args[i]) + (i + 1 < args.size() ? ",\n" : "\n");
+  }
+  script += ")\n";
+  script += "& " + ps_quote(exe) + " @cmdArgs\n";
+  if (wait_for_enter) script += "Read-Host 'Press Enter to close'\n";
+  return script;
+}
+
+std::string ps_removal_line(std::string_view run_dir) {
+  return "Remove-Item -Recurse -Force -LiteralPath " + ps_quote(run_dir) +
+         " -ErrorAction SilentlyContinue\n";
+}
+
+std::string sh_quote(std::string_view text) {
+  std::string out = "'";
+  out.reserve(text.size() + 2);
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else if (c != '\0') {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string build_sh_launch_script(std::string_view exe, std::span<const std::string> args,
+                                   std::string_view workdir, bool wait_for_enter) {
+  // "cd -" would go to $OLDPWD, whatever follows "--".
+  const std::string dir = workdir == "-" ? std::string("./-") : std::string(workdir);
+  const std::string program = sh_quote(exe);
+  std::string script = "#!/bin/sh\n";
+  script += "pause() { printf '%s' 'Press Enter to close: '; read -r _; }\n";
+  script += "cd -- " + sh_quote(dir) + " || { pause; exit 1; }\n";
+  script += "command -v " + program + " >/dev/null 2>&1 || { printf '%s\\n' " +
+            sh_quote(std::string(exe) + ": command not found") + " >&2; pause; exit 127; }\n";
+  script += program;
+  for (const std::string& arg : args) script += " \\\n  " + sh_quote(arg);
+  script += "\n";
+  if (wait_for_enter) script += "pause\n";
+  return script;
+}
+
+std::string sh_removal_line(std::string_view run_dir) {
+  return "rm -rf -- " + sh_quote(run_dir) + "\n";
+}
+
+}  // namespace morvane

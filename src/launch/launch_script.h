@@ -1,0 +1,46 @@
+// The launcher script of a run: it enters the working directory, runs the
+// agent with exactly its argument list, waits for Enter when a prompt was
+// given, and removes the run directory. Two languages: PowerShell
+// (launcher.ps1, Windows) and POSIX sh (launcher.sh, everywhere else). Each
+// quotes every text as one literal word, so nothing a loadout holds can make
+// the script do anything but run the agent with those texts. Pure functions;
+// lines end in a line feed alone.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// A PowerShell single-quoted string: each single quote doubled, including
+// the typographic ones (U+2018 to U+201B) that PowerShell also ends such a
+// string at. Every other character stays as it is.
+std::string ps_quote(std::string_view text);
+
+// The PowerShell script without its last line: stop at the first error,
+// enter `workdir`, splat `args` onto `exe`, and with `wait_for_enter` a
+// Read-Host pause.
+std::string build_launch_script(std::string_view exe, std::span<const std::string> args,
+                                std::string_view workdir, bool wait_for_enter);
+
+// The PowerShell script's last line: remove the run directory, silently.
+std::string ps_removal_line(std::string_view run_dir);
+
+// A POSIX sh single-quoted word: a single quote is written '\''. A NUL byte,
+// which no program argument can hold, is left out.
+std::string sh_quote(std::string_view text);
+
+// The sh script without its last line: enter `workdir` or stop, stop when
+// `exe` is not found, run it with `args`, and with `wait_for_enter` wait for
+// Enter. A stop waits for Enter too, so the message stays readable before
+// the terminal closes; it ends the script before the removal. An agent that
+// fails still leads to the removal.
+std::string build_sh_launch_script(std::string_view exe, std::span<const std::string> args,
+                                   std::string_view workdir, bool wait_for_enter);
+
+// The sh script's last line: remove the run directory; rm never follows a
+// link it meets.
+std::string sh_removal_line(std::string_view run_dir);
+
+}  // namespace morvane
