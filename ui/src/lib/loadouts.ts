@@ -1,0 +1,140 @@
+import * as shell from './shell';
+import { page, reloadProfiles } from './state.svelte';
+import type { Loadout, McpServerInfo, SkillInfo } from './types';
+
+export function templateList(profiles: readonly Loadout[]): Loadout[] {
+  return profiles.filter((loadout) => loadout.builtin);
+}
+
+export function myLoadouts(profiles: readonly Loadout[]): Loadout[] {
+  return profiles.filter((loadout) => !loadout.builtin);
+}
+
+const ISOLATABLE_SCOPES = new Set(['user', 'local', 'project']);
+
+/** Servers a launch can carry into its own configuration: plugin and hosted ones cannot be copied. */
+export function isolatableServers(servers: readonly McpServerInfo[]): McpServerInfo[] {
+  return servers.filter((server) => !server.managed && ISOLATABLE_SCOPES.has(server.scope));
+}
+
+export function blankLoadout(newId: () => string = () => crypto.randomUUID()): Loadout {
+  return {
+    id: newId(),
+    name: '',
+    note: '',
+    agent: 'claude',
+    workdir: '',
+    skills: [],
+    mcps: [],
+    model: null,
+    effort: null,
+    prompt: null,
+    skipPerms: false,
+    builtin: false
+  };
+}
+
+/**
+ * The working copy the editor starts from. A template or nothing gives a new loadout with a
+ * fresh id; an own loadout keeps its id, so saving replaces the stored one.
+ */
+function editorCopy(
+  loadout: Loadout | null,
+  newId: () => string = () => crypto.randomUUID()
+): { copy: Loadout; isNew: boolean } {
+  if (loadout === null) return { copy: blankLoadout(newId), isNew: true };
+  // A JSON round trip: the record is plain JSON, and it also unwraps reactive proxies.
+  const copy: Loadout = JSON.parse(JSON.stringify(loadout));
+  if (!loadout.builtin) return { copy, isNew: false };
+  return { copy: { ...copy, id: newId(), name: `${loadout.name} (copy)`, builtin: false }, isNew: true };
+}
+
+const present = (text: string | null): text is string => text !== null && text !== '';
+
+export function isHeadless(loadout: Loadout): boolean {
+  return loadout.prompt !== null && loadout.prompt.trim() !== '';
+}
+
+/** The chips of a profile card, in their fixed order. */
+export function profileChips(loadout: Loadout): { text: string; accent: boolean }[] {
+  const chips: { text: string; accent: boolean }[] = [];
+  if (present(loadout.model)) chips.push({ text: loadout.model, accent: false });
+  if (present(loadout.effort) && loadout.agent === 'claude')
+    chips.push({ text: `effort: ${loadout.effort}`, accent: false });
+  if (isHeadless(loadout)) chips.push({ text: 'headless', accent: false });
+  if (loadout.skipPerms) chips.push({ text: 'skip-perms', accent: false });
+  if (loadout.builtin) chips.push({ text: 'Template', accent: true });
+  return chips;
+}
+
+/** A skill row is chosen by path, or by name for references saved without one. */
+export function skillChosen(copy: Loadout, skill: SkillInfo): boolean {
+  return copy.skills.some((ref) => ref.path === skill.path || ref.name === skill.name);
+}
+
+/**
+ * Every skill of one name goes in or out together; the reference added is the clicked row's.
+ * A chosen row drops the references that made it chosen, by name and by path, so a reference
+ * whose skill was renamed since it was saved can still be unchosen.
+ */
+export function toggleSkill(copy: Loadout, skill: SkillInfo): void {
+  if (skillChosen(copy, skill)) {
+    copy.skills = copy.skills.filter((ref) => ref.name !== skill.name && ref.path !== skill.path);
+  } else {
+    copy.skills = [
+      ...copy.skills,
+      { name: skill.name, scope: skill.scope, plugin: skill.plugin, path: skill.path }
+    ];
+  }
+}
+
+export function serverChosen(copy: Loadout, server: McpServerInfo): boolean {
+  return copy.mcps.some((ref) => ref.name === server.name);
+}
+
+export function toggleServer(copy: Loadout, server: McpServerInfo): void {
+  if (serverChosen(copy, server)) {
+    copy.mcps = copy.mcps.filter((ref) => ref.name !== server.name);
+  } else {
+    copy.mcps = [...copy.mcps, { name: server.name, scope: server.scope, sourcePath: '' }];
+  }
+}
+
+// Actions of the Agent Starter view and the editor.
+
+/** Opens the editor on a working copy: nothing given, a template, or an own loadout. */
+export function openEditor(loadout: Loadout | null, newId?: () => string): void {
+  const { copy, isNew } = editorCopy(loadout, newId);
+  page.editingIsNew = isNew;
+  page.editing = copy;
+}
+
+/** Sends the working copy exactly as edited; the list changes only through the reload. */
+export async function saveLoadout(): Promise<void> {
+  const copy = page.editing;
+  if (copy === null) return;
+  if (copy.name.trim() === '') {
+    page.toastText = 'Name is missing.';
+    return;
+  }
+  try {
+    await shell.saveProfile(JSON.parse(JSON.stringify(copy)));
+  } catch (error) {
+    page.toastText = `Save failed: ${error}`;
+    return;
+  }
+  page.editing = null;
+  await reloadProfiles();
+  page.toastText = 'Saved.';
+}
+
+export async function deleteLoadout(loadout: Loadout): Promise<void> {
+  try {
+    await shell.deleteProfile(loadout.id);
+  } catch (error) {
+    page.toastText = `Delete failed: ${error}`;
+    return;
+  }
+  await reloadProfiles();
+  page.toastText = `"${loadout.name}" deleted.`;
+}

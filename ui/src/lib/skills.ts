@@ -1,0 +1,95 @@
+import { page, setPopOrigin } from './state.svelte';
+import type { SkillInfo } from './types';
+
+/** One plugin's skills gathered behind a single card. */
+export interface PluginDeck {
+  plugin: string;
+  skills: SkillInfo[];
+}
+
+/** The search matches a plain, case-insensitive substring of the name or the description. */
+export function matchesQuery(skill: SkillInfo, query: string): boolean {
+  const q = query.trim().toLowerCase();
+  if (q === '') return true;
+  return skill.name.toLowerCase().includes(q) || skill.description.toLowerCase().includes(q);
+}
+
+export function visibleSkills(list: readonly SkillInfo[], query: string): SkillInfo[] {
+  return list.filter((skill) => matchesQuery(skill, query));
+}
+
+function hasPlugin(skill: SkillInfo): boolean {
+  return skill.plugin != null && skill.plugin !== '';
+}
+
+/** Decks ordered by plugin name as the user's locale sorts text; skills keep their list order. */
+export function pluginDecks(visible: readonly SkillInfo[]): PluginDeck[] {
+  const byPlugin = new Map<string, SkillInfo[]>();
+  for (const skill of visible) {
+    if (!hasPlugin(skill)) continue;
+    const plugin = skill.plugin as string;
+    const skills = byPlugin.get(plugin);
+    if (skills) skills.push(skill);
+    else byPlugin.set(plugin, [skill]);
+  }
+  return [...byPlugin]
+    .map(([plugin, skills]) => ({ plugin, skills }))
+    .sort((a, b) => a.plugin.localeCompare(b.plugin));
+}
+
+export function favoriteSkills(visible: readonly SkillInfo[], favorites: ReadonlySet<string>): SkillInfo[] {
+  return visible.filter((skill) => !hasPlugin(skill) && favorites.has(skill.path));
+}
+
+export function plainSkills(visible: readonly SkillInfo[], favorites: ReadonlySet<string>): SkillInfo[] {
+  return visible.filter((skill) => !hasPlugin(skill) && !favorites.has(skill.path));
+}
+
+
+export function qualityText(quality: string): string {
+  if (quality === 'good') return 'Good description';
+  if (quality === 'warn') return 'Weak description';
+  return 'Poor description';
+}
+
+export function qualityShort(quality: string): string {
+  return qualityText(quality).split(' ')[0];
+}
+
+export function installedCount(n: number): string {
+  return n === 1 ? `${n} Skill` : `${n} Skills`;
+}
+
+export function deckDescription(deck: PluginDeck): string {
+  const names = deck.skills.slice(0, 3).map((skill) => skill.name).join(', ');
+  const more = deck.skills.length > 3 ? ' …' : '';
+  return `${deck.skills.length} Skills · ${names}${more}`;
+}
+
+export function deckCount(n: number): string {
+  return n === 1 ? `${n} skill` : `${n} skills`;
+}
+
+export function deckLabel(deck: PluginDeck): string {
+  return `${deck.plugin} — open ${deck.skills.length} skills`;
+}
+
+export const NO_DESCRIPTION = '— no description —';
+
+// Actions of the view: they write the page state only.
+
+/** Favourites are held by path, so one survives any change of the search. */
+export function toggleFavorite(skill: SkillInfo): void {
+  if (page.favorites.has(skill.path)) page.favorites.delete(skill.path);
+  else page.favorites.add(skill.path);
+}
+
+export function openPluginPopover(plugin: string, event: Event): void {
+  setPopOrigin(event.currentTarget as Element);
+  page.openPlugin = plugin;
+}
+
+export function openSkillPopover(skill: SkillInfo, event: Event): void {
+  setPopOrigin(event.currentTarget as Element);
+  page.openSkill = skill;
+}
