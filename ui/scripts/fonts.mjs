@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
-const out = join(ui, 'static', 'fonts');
+const defaultOut = join(ui, 'static', 'fonts');
 const packages = join(ui, 'node_modules', '@fontsource-variable');
 
 export const RANGES = {
@@ -33,7 +33,7 @@ const FACES = [
     ['cyrillic-ext', 'cyrillic', 'vietnamese', 'latin-ext', 'latin']]
 ];
 
-function copyFont(family, pkg, subset, style) {
+function copyFont(out, family, pkg, subset, style) {
   const bytes = readFileSync(join(packages, pkg, 'files', `${pkg}-${subset}-wght-${style}.woff2`));
   const digits = createHash('sha256').update(bytes).digest('hex').slice(0, 8);
   const name = `${family.toLowerCase().replaceAll(' ', '')}-${digits}.woff2`;
@@ -41,13 +41,13 @@ function copyFont(family, pkg, subset, style) {
   return name;
 }
 
-function build() {
+export function build(out = defaultOut) {
   rmSync(out, { recursive: true, force: true });
   mkdirSync(out, { recursive: true });
   const blocks = [];
   for (const [family, pkg, style, weights, subsets] of FACES) {
     for (const subset of subsets) {
-      const file = copyFont(family, pkg, subset, style);
+      const file = copyFont(out, family, pkg, subset, style);
       for (const weight of weights) {
         blocks.push(
           `/* ${pkg}-${subset}-${style}-${weight} */\n` +
@@ -77,4 +77,3 @@ function build() {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   console.log(`fonts: ${build()} faces written to static/fonts`);
 }
-export { build };

@@ -75,14 +75,16 @@ export function saveSettings(): void {
 
 /**
  * Applies and stores the settings now and after every change of any of the
- * four. Call once from inside a component (the frame) so the effect lives as
- * long as the page.
+ * four. The frame starts it once; it lives as long as the page unless the
+ * returned function stops it.
  */
-export function watchSettings(): void {
-  $effect(() => {
-    for (const field of FIELDS) void settings[field];
-    applySettings();
-    saveSettings();
+export function watchSettings(): () => void {
+  return $effect.root(() => {
+    $effect(() => {
+      for (const field of FIELDS) void settings[field];
+      applySettings();
+      saveSettings();
+    });
   });
 }
 
