@@ -144,8 +144,8 @@ Result<std::optional<Update>> check_for_update(const UpdaterConfig& config,
   return std::optional<Update>(std::move(*update));
 }
 
-Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
-                                  const ProgressFn& progress) {
+Result<std::string> download_package(const UpdaterConfig& config, const Update& update,
+                                     const ProgressFn& progress) {
   // Refuse before any byte is fetched when the package cannot be trusted.
   auto key = parse_public_key(config.pubkey);
   if (!key) return fail(std::move(key.error()));
@@ -156,7 +156,20 @@ Result<void> download_and_install(const UpdaterConfig& config, const Update& upd
   if (auto ok = verify_signature(*key, *package, update.signature); !ok) {
     return fail(std::move(ok.error()));
   }
+  return package;
+}
+
+Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
+                                  const ProgressFn& progress) {
+  auto package = download_package(config, update, progress);
+  if (!package) return fail(std::move(package.error()));
   return install_executable(*package, config.executable);
+}
+
+std::filesystem::path current_executable() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : path;
 }
 
 Result<void> install_executable(std::string_view package, const std::filesystem::path& target) {

@@ -56,10 +56,19 @@ std::string this_platform();
 // {"event": "Finished"}, in that order, called on the downloading thread.
 using ProgressFn = std::function<void(const nlohmann::json& event)>;
 
+// Downloads the update's package and verifies its signature: the package's
+// bytes, only when they are the release's.
+[[nodiscard]] Result<std::string> download_package(const UpdaterConfig& config,
+                                                   const Update& update,
+                                                   const ProgressFn& progress);
+
 // Downloads the update's package, verifies it and installs it over
 // `config.executable`. Any failure leaves the old executable whole.
 [[nodiscard]] Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
                                                 const ProgressFn& progress);
+
+// The path of the running executable, as the system names it.
+std::filesystem::path current_executable();
 
 // Writes `package` beside `target`, makes it executable, flushes it and
 // renames it over `target`.

@@ -128,5 +128,34 @@ export async function checkForUpdate(timeout: number): Promise<UpdateInfo | null
   return answer === null || typeof answer !== 'object' ? null : (answer as UpdateInfo);
 }
 
-export const downloadAndInstall = (rid: number) =>
-  invoke('updater:download_and_install', { rid });
+/** One progress event of a download: "Started", "Progress" per chunk, "Finished". */
+export interface UpdaterEvent {
+  event: 'Started' | 'Progress' | 'Finished';
+  data?: { contentLength?: number | null; chunkLength?: number };
+}
+
+let updaterListener: ((e: UpdaterEvent) => void) | null = null;
+let updaterChannelOpen = false;
+
+function isUpdaterMessage(msg: unknown): msg is UpdaterEvent & { channel: 'updater' } {
+  return typeof msg === 'object' && msg !== null && (msg as { channel?: unknown }).channel === 'updater';
+}
+
+/**
+ * Downloads, verifies and installs the update `rid` names; the shell's
+ * progress messages reach `onEvent` in the order sent.
+ */
+export async function downloadAndInstall(rid: number, onEvent: (e: UpdaterEvent) => void): Promise<void> {
+  if (!updaterChannelOpen) {
+    onMessage((msg) => {
+      if (isUpdaterMessage(msg)) updaterListener?.(msg);
+    });
+    updaterChannelOpen = true;
+  }
+  updaterListener = onEvent;
+  try {
+    await invoke('updater:download_and_install', { rid });
+  } finally {
+    updaterListener = null;
+  }
+}
