@@ -1,0 +1,109 @@
+#include "mcp/mcp_config.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_home.h"
+
+namespace morvane {
+namespace {
+
+using nlohmann::json;
+using testing::TempDir;
+using testing::TempHome;
+using testing::write_file;
+using Names = std::vector<std::string>;
+
+McpRef ref(std::string name, std::string scope) { return McpRef{name, scope, "ignored"}; }
+
+struct McpHome {
+  TempHome home;
+  TempDir work;
+  McpHome() {
+    const std::string wd = work.path().string();
+    write_file(home / ".claude.json", R"({
+      "mcpServers": {"shared": {"command": "user-cmd"}, "zeta": {"url": "z"}, "alpha": "a text"},
+      "projects": {")" + wd + R"(": {"mcpServers": {"loc": {"command": "local", "env": {"B": "2", "A": "1"}}}},
+                   ")" + wd + R"(/": {"mcpServers": {"slash": null}}}
+    })");
+    write_file(work / ".mcp.json", R"({"mcpServers": {"shared": {"command": "project-cmd"}}})");
+  }
+};
+
+TEST(ResolveMcpRefs, EachScopeReadsOnlyItsOwnFile) {
+  McpHome h;
+  const auto got = resolve_mcp_refs(h.work.path(),
+                                    {ref("shared", "user"), ref("loc", "local"),
+                                     ref("zeta", "user"), ref("alpha", "user")});
+  EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "user-cmd"},
+      "loc": {"command": "local", "env": {"A": "1", "B": "2"}}, "zeta": {"url": "z"},
+      "alpha": "a text"})"));
+  EXPECT_EQ(got.missing, Names{});
+
+  const auto project = resolve_mcp_refs(h.work.path(), {ref("shared", "project")});
+  EXPECT_EQ(project.servers, json::parse(R"({"shared": {"command": "project-cmd"}})"));
+}
+
+TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
+  McpHome h;
+  const auto got = resolve_mcp_refs(
+      h.work.path(), {ref("shared", "plugin"), ref("shared", "managed"), ref("loc", "user"),
+                      ref("shared", "User"), ref("nope", "user"), ref("nope", "user"),
+                      ref("slash", "local")});
+  EXPECT_TRUE(got.servers.empty());
+  EXPECT_EQ(got.missing, (Names{"shared", "shared", "loc", "shared", "nope", "nope", "slash"}));
+
+  // The "projects" key must be the directory's text exactly: no trailing separator.
+  const auto trailing = resolve_mcp_refs(h.work.path() / "", {ref("loc", "local")});
+  EXPECT_EQ(trailing.missing, Names{"loc"});
+}
+
+TEST(ResolveMcpRefs, LaterReferenceOfTheSameNameWins) {
+  McpHome h;
+  const auto got = resolve_mcp_refs(h.work.path(), {ref("shared", "user"), ref("shared", "user"),
+                                                    ref("shared", "project")});
+  EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "project-cmd"}})"));
+  EXPECT_EQ(resolve_mcp_refs(h.work.path(), {}).servers, json::object());
+}
+
+TEST(ResolveMcpRefs, BrokenFilesHoldNoServers) {
+  TempHome home;
+  TempDir work;
+  write_file(home / ".claude.json", "{\"mcpServers\": {\"a\": 1},");
+  write_file(work / ".mcp.json", "{\"mcpServers\": [\"a\"]}");
+  const auto got = resolve_mcp_refs(work.path(), {ref("a", "user"), ref("a", "project")});
+  EXPECT_EQ(got.missing, (Names{"a", "a"}));
+}
+
+TEST(CollectServerConfigs, ReplacesSameNamesAndIgnoresOtherShapes) {
+  json map = {{"a", 1}};
+  collect_server_configs(json::parse(R"({"mcpServers": {"a": 2, "b": null}})"), map);
+  collect_server_configs(json::parse(R"({"mcpServers": 5})"), map);
+  collect_server_configs(json::parse(R"([1])"), map);
+  EXPECT_EQ(map, json::parse(R"({"a": 2, "b": null})"));
+}
+
+TEST(McpConfigText, PrettySortedWithoutFinalLineBreak) {
+  EXPECT_EQ(mcp_config_text({}).value(), "{\n  \"mcpServers\": {}\n}");
+  McpResolution r;
+  r.servers["zeta"] = json::parse(R"({"url": "z", "headers": {"b": 1, "a": [true, null]}})");
+  r.servers["alpha"] = "caf\u00e9 \"q\"";
+  EXPECT_EQ(mcp_config_text(r).value(),
+            "{\n"
+            "  \"mcpServers\": {\n"
+            "    \"alpha\": \"caf\u00e9 \\\"q\\\"\",\n"
+            "    \"zeta\": {\n"
+            "      \"headers\": {\n"
+            "        \"a\": [\n"
+            "          true,\n"
+            "          null\n"
+            "        ],\n"
+            "        \"b\": 1\n"
+            "      },\n"
+            "      \"url\": \"z\"\n"
+            "    }\n"
+            "  }\n"
+            "}");
+}
+
+}  // namespace
+}  // namespace morvane
