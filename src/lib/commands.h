@@ -13,5 +13,8 @@ using Handler = Result<std::string> (*)(const Payload& payload);
 
 // The catalogue: none of these reads its arguments and none fails.
 Result<std::string> scan_skills(const Payload& payload);
+Result<std::string> list_mcp(const Payload& payload);
+Result<std::string> health_check(const Payload& payload);
+Result<std::string> claude_version(const Payload& payload);
 
 }  // namespace morvane::commands

@@ -14,6 +14,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"scan_skills", commands::scan_skills},
+    {"list_mcp", commands::list_mcp},
+    {"health_check", commands::health_check},
+    {"claude_version", commands::claude_version},
 };
 
 }  // namespace

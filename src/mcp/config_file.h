@@ -1,0 +1,17 @@
+// Reading the agent's own JSON configuration files (`~/.claude.json`, a
+// project's `.mcp.json`), which the program only ever reads.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+namespace morvane {
+
+// The file's JSON value. Nothing when the file is missing or unreadable, is
+// not valid UTF-8 or is not valid JSON: such a file contributes nothing, and
+// no caller reports it.
+std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path);
+
+}  // namespace morvane

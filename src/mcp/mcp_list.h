@@ -1,0 +1,63 @@
+// The MCP servers that `claude mcp list` reports, each labelled with the
+// configuration scope it comes from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace morvane {
+
+// One listed server. Its JSON form has exactly these keys in this order.
+struct McpServerInfo {
+  std::string name;      // as printed; may be empty
+  std::string endpoint;  // command line or URL, without a transport suffix
+  std::string transport;  // "stdio" or "http"
+  std::string status;  // "connected", "needs-auth", "pending", "error" or "unknown"
+  bool managed = false;  // plugin servers and those of the hosted service
+  std::string scope;  // "plugin", "managed", "user", "local", "project" or "—"
+  std::optional<std::uint32_t> tools;  // never known from the listing
+
+  bool operator==(const McpServerInfo&) const = default;
+};
+
+// The nine marks `claude` puts in front of a status: ✔✓!⏸✗✘●○⚠.
+inline constexpr std::string_view STATUS_GLYPHS =
+    "\u2714\u2713!\u23F8\u2717\u2718\u25CF\u25CB\u26A0";
+
+// The name prefix of the hosted service's servers, a build setting.
+extern const std::string_view kHostedServicePrefix;
+
+// Server name to the scope that configures it: "user", "local" or "project".
+using ServerScopeMap = std::unordered_map<std::string, std::string>;
+
+// "connected", "needs-auth", "pending", "error" or "unknown", by the first
+// word found in the lower-cased text (substrings, not whole words).
+std::string classify_status(std::string_view text);
+
+// Adds every key of `config`'s "mcpServers" object to `scopes` as `scope`,
+// replacing an existing entry only when `replace` is set. Anything else in
+// `config`, the servers' own values included, is not looked at.
+void collect_server_scopes(const nlohmann::json& config, std::string_view scope,
+                           ServerScopeMap& scopes, bool replace);
+
+// The servers named in the text that `claude mcp list` printed, in the order
+// of its lines, scoped from `scopes`. Lines that do not have the shape of a
+// server give nothing.
+std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScopeMap& scopes);
+
+// Runs `claude mcp list` (waiting at most CLI_TIMEOUT_SECS) and scopes its
+// servers from `~/.claude.json` and the project root's `.mcp.json`: project
+// over user over local. Never fails: an unusable answer is the empty list,
+// an unusable file contributes no scopes.
+std::vector<McpServerInfo> list_mcp();
+
+// The compact JSON array of the records, in list order.
+std::string mcp_servers_to_json(const std::vector<McpServerInfo>& servers);
+
+}  // namespace morvane
