@@ -1,0 +1,241 @@
+#include "profiles/profile_store.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_home.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempHome;
+using testing::write_file;
+
+std::vector<std::string> ids(const std::vector<Loadout>& list) {
+  std::vector<std::string> out;
+  for (const Loadout& l : list) out.push_back(l.id);
+  return out;
+}
+
+Loadout profile(std::string id, std::string name = "n", std::string agent = "claude") {
+  return Loadout{.id = std::move(id), .name = std::move(name), .agent = std::move(agent)};
+}
+
+std::vector<Loadout> stored() { return load_profiles(profiles_path()); }
+
+constexpr std::string_view kDebugPretty = R"([
+  {
+    "id": "tmpl-debug",
+    "name": "Debug",
+    "note": "Systematic debugging.",
+    "agent": "claude",
+    "workdir": "",
+    "skills": [
+      {
+        "name": "systematic-debugging",
+        "scope": "plugin",
+        "plugin": "superpowers",
+        "path": ""
+      },
+      {
+        "name": "bugfix",
+        "scope": "personal",
+        "plugin": null,
+        "path": ""
+      }
+    ],
+    "mcps": [],
+    "model": null,
+    "effort": "high",
+    "prompt": null,
+    "skipPerms": false,
+    "builtin": true
+  }
+])";
+
+TEST(BuiltinLoadouts, TheThreeTemplates) {
+  const std::vector<Loadout> t = builtin_loadouts();
+  ASSERT_EQ(ids(t), (std::vector<std::string>{"tmpl-research", "tmpl-frontend", "tmpl-debug"}));
+  EXPECT_EQ(loadouts_to_pretty_json({t[2]}), kDebugPretty);
+  EXPECT_EQ(loadouts_to_json({t[0], t[1]}),
+            R"([{"id":"tmpl-research","name":"Research","note":"Deep research with a second )"
+            R"(opinion.","agent":"claude","workdir":"","skills":[{"name":"deep-research",)"
+            R"("scope":"personal","plugin":null,"path":""},{"name":"consult-codex","scope":)"
+            R"("personal","plugin":null,"path":""}],"mcps":[{"name":"github","scope":"user",)"
+            R"("sourcePath":""},{"name":"microsoft-learn","scope":"user","sourcePath":""}],)"
+            R"("model":"opus","effort":"high","prompt":null,"skipPerms":false,"builtin":true},)"
+            R"({"id":"tmpl-frontend","name":"Frontend","note":"Build UI with design taste + )"
+            R"(browser check.","agent":"claude","workdir":"","skills":[{"name":)"
+            R"("design-taste-frontend","scope":"plugin","plugin":"design-taste-frontend",)"
+            R"("path":""},{"name":"frontend-design","scope":"plugin","plugin":)"
+            R"("frontend-design","path":""}],"mcps":[{"name":"playwright","scope":"user",)"
+            R"("sourcePath":""}],"model":"sonnet","effort":null,"prompt":null,)"
+            R"("skipPerms":false,"builtin":true}])");
+  EXPECT_EQ(plugin_skill_ref("s", "p"), (SkillRef{"s", "plugin", "p", ""}));
+}
+
+TEST(ProfileStore, WithoutAFileOnlyTheTemplatesAndNothingToDelete) {
+  TempHome home;
+  EXPECT_EQ(profiles_path(), home.path() / ".morvane" / "profiles.json");
+  EXPECT_EQ(list_profiles(), builtin_loadouts());
+  EXPECT_EQ(delete_profile("x").error(), "profile not found: x");
+  EXPECT_EQ(delete_profile("tmpl-debug").error(), "profile not found: tmpl-debug");
+  EXPECT_FALSE(fs::exists(home / ".morvane"));
+}
+
+TEST(ProfileStore, FirstSaveWritesThePrettyFileAndDeleteLeavesAnEmptyArray) {
+  TempHome home;
+  Loadout debug = builtin_loadouts()[2];
+  ASSERT_TRUE(save_profile(debug));
+  EXPECT_EQ(read_text(profiles_path()), kDebugPretty);
+
+  // A template's id is accepted and stored; the template still comes first,
+  // so a lookup finds the template.
+  const std::vector<Loadout> list = list_profiles();
+  EXPECT_EQ(ids(list), (std::vector<std::string>{"tmpl-research", "tmpl-frontend", "tmpl-debug",
+                                                  "tmpl-debug"}));
+  Loadout changed = debug;
+  changed.name = "Mine";
+  ASSERT_TRUE(save_profile(changed));
+  EXPECT_EQ(find_loadout(list_profiles(), "tmpl-debug")->name, "Debug");
+  EXPECT_EQ(list_profiles().back().name, "Mine");
+  EXPECT_TRUE(list_profiles().back().builtin) << "stored exactly as saved";
+
+  ASSERT_TRUE(delete_profile("tmpl-debug"));
+  EXPECT_EQ(read_text(profiles_path()), "[]");
+  EXPECT_EQ(list_profiles(), builtin_loadouts());
+}
+
+TEST(ProfileStore, SaveChecksIdNameAndAgentAfterMakingTheDataDirectory) {
+  struct Case {
+    Loadout loadout;
+    const char* error;
+  };
+  const Case cases[] = {
+      {profile("   "), "profile id is empty"},
+      {profile(""), "profile id is empty"},
+      {profile("\u3000\t\u00a0\n", ""), "profile id is empty"},
+      {profile("a", " \u2028"), "profile name is empty"},
+      {profile("a", "n", "codex "), "unknown agent: codex "},
+      {profile("a", "n", "Claude"), "unknown agent: Claude"},
+      {profile("a", "n", ""), "unknown agent: "},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    EXPECT_EQ(save_profile(c.loadout).error(), c.error) << c.loadout.id;
+    EXPECT_TRUE(fs::is_directory(home / ".morvane"));
+    EXPECT_FALSE(fs::exists(profiles_path()));
+  }
+}
+
+TEST(ProfileStore, SaveReplacesTheFirstWithTheSameIdOrAppends) {
+  TempHome home;
+  for (const char* id : {"b", " a ", "a", "c"}) ASSERT_TRUE(save_profile(profile(id)));
+  EXPECT_EQ(ids(stored()), (std::vector<std::string>{"b", " a ", "a", "c"}));
+
+  ASSERT_TRUE(save_profile(profile("a", "renamed", "codex")));
+  const std::vector<Loadout> after = stored();
+  EXPECT_EQ(ids(after), (std::vector<std::string>{"b", " a ", "a", "c"}));
+  EXPECT_EQ(after[2], profile("a", "renamed", "codex"));
+  EXPECT_EQ(after[1].name, "n");
+}
+
+TEST(ProfileStore, ARepeatedIdIsReplacedOnceAndDeletedEverywhere) {
+  TempHome home;
+  fs::create_directories(home / ".morvane");
+  ASSERT_TRUE(write_profiles(profiles_path(), {profile("x", "1"), profile("y"), profile("x", "2")}));
+
+  ASSERT_TRUE(save_profile(profile("x", "3")));
+  std::vector<Loadout> now = stored();
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].name, "3");
+  EXPECT_EQ(now[2].name, "2");
+
+  ASSERT_TRUE(delete_profile("x"));
+  EXPECT_EQ(ids(stored()), (std::vector<std::string>{"y"}));
+  EXPECT_EQ(delete_profile("X").error(), "profile not found: X");
+}
+
+// A file that cannot be used lists as empty, is never overwritten by a save
+// and is left alone by a delete.
+TEST(ProfileStore, AnUnusableFileListsAsEmptyAndIsNeverOverwritten) {
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  const std::string one = R"([{"id":"a","name":"n","agent":"claude"}])";
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + one, "unexpected byte-order mark at the start"},
+      {R"([{"id":"a","name":"n","agent":"claude"},])", ""},
+      {"[{\"id\":\"a\",\"name\":\"n\xFF\",\"agent\":\"claude\"}]", "the file is not valid UTF-8"},
+      {R"([{"id":"a","name":"n"}])", "missing field `agent`"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TempHome home;
+    write_file(profiles_path(), c.content);
+    EXPECT_EQ(list_profiles(), builtin_loadouts()) << c.content;
+    auto saved = save_profile(profile("b"));
+    ASSERT_FALSE(saved) << c.content;
+    const std::string prefix = "read " + profiles_path().string() + ": ";
+    EXPECT_TRUE(saved.error().starts_with(prefix)) << saved.error();
+    if (!c.reason.empty()) {
+      EXPECT_EQ(saved.error(), prefix + c.reason);
+    }
+    EXPECT_EQ(delete_profile("a").error(), "profile not found: a");
+    EXPECT_EQ(read_text(profiles_path()), c.content);
+  }
+
+  TempHome home;
+  fs::create_directories(profiles_path());
+  EXPECT_EQ(save_profile(profile("b")).error(),
+            "read " + profiles_path().string() + ": Is a directory (os error 21)");
+}
+
+TEST(ProfileStore, AFailedWriteKeepsTheOldFile) {
+  TempHome home;
+  ASSERT_TRUE(save_profile(profile("a")));
+  const std::string before = read_text(profiles_path());
+
+  Loadout big = profile("b");
+  big.note = std::string(16384, 'x');
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto saved = save_profile(big);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "write " + profiles_path().string() + ": File too large (os error 27)");
+  EXPECT_EQ(read_text(profiles_path()), before);
+}
+
+TEST(ProfileStore, ADataDirectoryThatCannotBeMadeIsReported) {
+  TempHome home;
+  write_file(home / "file", "");
+  testing::ScopedEnv env("HOME", (home / "file").string());
+  EXPECT_EQ(save_profile(profile("a")).error(), "create ~/.morvane: Not a directory (os error 20)");
+  EXPECT_EQ(write_profiles(home / "absent" / "p.json", {}).error(),
+            "write " + (home / "absent" / "p.json").string() +
+                ": No such file or directory (os error 2)");
+}
+
+TEST(FindLoadout, FirstExactMatch) {
+  const std::vector<Loadout> list = {profile("a", "1"), profile("A", "2"), profile("a", "3")};
+  EXPECT_EQ(find_loadout(list, "a")->name, "1");
+  EXPECT_EQ(find_loadout(list, "A")->name, "2");
+  EXPECT_EQ(find_loadout(list, "a "), std::nullopt);
+  EXPECT_EQ(find_loadout({}, "a"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace morvane
