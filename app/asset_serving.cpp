@@ -1,47 +1,17 @@
 #include "app/asset_serving.h"
 
-#include <brotli/decode.h>
-
-#include <array>
-#include <cstdint>
-
+#include "app/brotli_stream.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace morvane::app {
 namespace {
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Decoded in chunks straight into the answer: the table holds no sizes, and
-// one pass over the stream is all a request costs.
-std::optional<std::string> decompress(std::span<const unsigned char> stream) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) return std::nullopt;
-  std::string out;
-  const std::uint8_t* next_in = stream.data();
-  std::size_t available_in = stream.size();
-  BrotliDecoderResult result;
-  do {
-    std::array<std::uint8_t, 65536> chunk;
-    std::uint8_t* next_out = chunk.data();
-    std::size_t available_out = chunk.size();
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out,
-                                           nullptr);
-    out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
-  } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-  BrotliDecoderDestroyInstance(state);
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0) return std::nullopt;
-  return out;
 }
 
 const AssetEntry* find_first(const EmbeddedAssets& assets, const std::string& path) {
@@ -83,7 +53,7 @@ std::string_view content_type_of(std::string_view key) {
       {".woff2", "font/woff2"},
   };
   for (const auto& kind : kKinds) {
-    if (ends_with(key, kind.extension)) return kind.type;
+    if (key.ends_with(kind.extension)) return kind.type;
   }
   return "text/plain; charset=utf-8";
 }
@@ -122,12 +92,12 @@ AssetResponse serve_asset(const EmbeddedAssets& assets, std::string_view request
 
   const AssetEntry* entry = find_first(assets, path);
   if (!entry) return {404, "", "", std::nullopt};
-  std::optional<std::string> body = decompress(entry->data);
+  std::optional<std::string> body = brotli_decode(entry->data);
   if (!body) return {500, "", "", std::nullopt};
 
   AssetResponse response{200, std::string(content_type_of(entry->key)), std::move(*body),
                          std::nullopt};
-  if (ends_with(entry->key, ".html") && !policy.empty()) {
+  if (entry->key.ends_with(".html") && !policy.empty()) {
     response.content_security_policy = page_policy(assets, entry->key, policy);
   }
   return response;

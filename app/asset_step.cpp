@@ -1,6 +1,7 @@
 #include "app/asset_step.h"
 
-#include <brotli/decode.h>
+#include "app/brotli_stream.h"
+
 #include <brotli/encode.h>
 #include <png.h>
 #include <sodium.h>
@@ -98,10 +99,6 @@ std::string hash_list(std::string_view name, const std::vector<std::string>& has
   return out + "};\n";
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 Result<std::string> read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("read " + path.string() + ": " + std::strerror(errno));
@@ -157,25 +154,9 @@ std::string compress(std::string_view bytes) {
 }
 
 Result<std::string> decompress(std::string_view stream) {
-  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  if (!state) return fail("brotli: out of memory");
-  std::string out;
-  const auto* next_in = reinterpret_cast<const std::uint8_t*>(stream.data());
-  std::size_t available_in = stream.size();
-  BrotliDecoderResult result;
-  do {
-    std::uint8_t chunk[16384];
-    std::uint8_t* next_out = chunk;
-    std::size_t available_out = sizeof chunk;
-    result = BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out,
-                                           nullptr);
-    out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - available_out);
-  } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-  BrotliDecoderDestroyInstance(state);
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0) {
-    return fail("brotli: corrupt stream");
-  }
-  return out;
+  auto bytes = brotli_decode(std::span(reinterpret_cast<const unsigned char*>(stream.data()), stream.size()));
+  if (!bytes) return fail("brotli: corrupt stream");
+  return std::move(*bytes);
 }
 
 Result<AssetSet> collect_assets(const fs::path& folder) {
@@ -195,10 +176,10 @@ Result<AssetSet> collect_assets(const fs::path& folder) {
     AssetFile file;
     file.key = "/" + path.lexically_relative(folder).generic_string();
     file.compressed = compress(*bytes);
-    if (ends_with(file.key, ".html")) {
+    if (file.key.ends_with(".html")) {
       for (auto script : inline_scripts(*bytes)) file.page_hashes.push_back(script_hash(script));
     }
-    if (ends_with(file.key, ".js")) set.global_hashes.push_back(script_hash(*bytes));
+    if (file.key.ends_with(".js")) set.global_hashes.push_back(script_hash(*bytes));
     set.files.push_back(std::move(file));
   }
   return set;
