@@ -44,22 +44,6 @@ const SkillInfo* find_skill(const std::vector<SkillInfo>& skills, const SkillRef
   return found;
 }
 
-// The name a skill's copy takes: the last component of its directory, when
-// that is an ordinary name that stays inside the skills folder.
-Result<std::string> skill_dir_name(const std::string& skill_path) {
-  std::string name;
-  // A trailing separator leaves an empty last element; the name is the one
-  // before it. A root alone ("/") is its own element and is refused below.
-  for (const fs::path& part : fs::path(skill_path)) {
-    if (!part.empty()) name = path_text(part);
-  }
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\") != std::string::npos) {
-    return fail("Unsafe skill directory name: " + skill_path);
-  }
-  return name;
-}
-
 Result<void> copy_chosen_skills(const std::vector<SkillRef>& refs, const fs::path& skills_dir) {
   if (refs.empty()) return {};
   const std::vector<SkillInfo> skills = scan_all_skills();
@@ -97,6 +81,20 @@ Result<void> write_mcp_config(const fs::path& workdir, const std::vector<McpRef>
 }
 
 }  // namespace
+
+Result<std::string> skill_dir_name(const std::string& skill_path) {
+  std::string name;
+  // A trailing separator leaves an empty last element; the name is the one
+  // before it. A root alone ("/") is its own element and is refused below.
+  for (const fs::path& part : fs::path(skill_path)) {
+    if (!part.empty()) name = path_text(part);
+  }
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\") != std::string::npos) {
+    return fail("Unsafe skill directory name: " + skill_path);
+  }
+  return name;
+}
 
 std::string make_run_id(std::int64_t now_ns, std::uint32_t pid) {
   return std::to_string(now_ns < 0 ? 0 : now_ns) + "-" + std::to_string(pid);

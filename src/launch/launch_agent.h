@@ -18,6 +18,11 @@ namespace morvane {
 // earlier) and the process id, so every launch has its own run directory.
 std::string make_run_id(std::int64_t now_ns, std::uint32_t pid);
 
+// The folder name of a skill's copy: the last component of its directory
+// (a trailing separator does not count). Fails with "Unsafe skill directory
+// name: {path}" when there is none, or it is ".", "..", or holds "/" or "\".
+[[nodiscard]] Result<std::string> skill_dir_name(const std::string& skill_path);
+
 // Launches `loadout`'s agent in `workdir_override` when that is present and
 // not blank (taken exactly as received), else in the loadout's workdir.
 // Answers "{agent} launched in {workdir}". The first failure ends the launch

@@ -1,0 +1,338 @@
+#include "launch/launch_agent.h"
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/env.h"
+#include "testing/temp_home.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::TempHome;
+using testing::write_file;
+using Lines = std::vector<std::string>;
+
+// A fake terminal, first on PATH: it writes its working directory and its
+// arguments, one a line, and with `run` then runs the command after "-e" as
+// a terminal would.
+void write_fake_terminal(const fs::path& bin, std::string_view name, const fs::path& record,
+                         bool run = false) {
+  write_file(bin / name, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                             record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
+                             record.string() + "'\n" + (run ? "shift\nexec \"$@\" < /dev/null\n" : ""));
+  fs::permissions(bin / name, fs::perms::owner_all);
+}
+
+// The terminal runs on by itself: its record is awaited.
+Lines wait_for_lines(const fs::path& path) {
+  for (int i = 0; i < 500 && !fs::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Lines lines;
+  std::string text = read_text(path);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+void write_skill(const fs::path& dir, std::string_view name) {
+  write_file(dir / "SKILL.md", "---\nname: " + std::string(name) +
+                                   "\ndescription: Does a thing when asked to.\n---\nBody\n");
+}
+
+// A temp home with a working directory, a fake terminal and nothing else
+// on PATH, and the process in a directory that is no project.
+struct LaunchHome {
+  TempHome home;
+  TempDir work;
+  TempDir elsewhere;
+  fs::path bin = home / "bin";
+  fs::path record = home / "terminal-record";
+  ScopedEnv path{"PATH", bin.string()};
+  ScopedCwd cwd{elsewhere.path()};
+  fs::path launch = home / ".morvane/launch";
+
+  LaunchHome() { fs::create_directories(bin); }
+  // A started fake terminal still writes its record: let it finish before
+  // the home goes.
+  ~LaunchHome() {
+    if (!runs().empty()) wait_for_lines(record);
+  }
+  std::string wd() const { return work.path().string(); }
+
+  Loadout loadout(std::string agent = "claude") const {
+    Loadout l;
+    l.id = "p1";
+    l.name = "P";
+    l.agent = std::move(agent);
+    l.workdir = wd();
+    return l;
+  }
+  std::vector<fs::path> runs() const {
+    std::vector<fs::path> found;
+    if (!fs::exists(launch)) return found;
+    for (const auto& entry : fs::directory_iterator(launch)) found.push_back(entry.path());
+    return found;
+  }
+  fs::path only_run() const {
+    const auto all = runs();
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? fs::path() : all.front();
+  }
+};
+
+std::set<std::string> tree(const fs::path& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    paths.insert(fs::relative(entry.path(), root).string());
+  }
+  return paths;
+}
+
+TEST(RunId, NanosecondsAndProcessId) {
+  EXPECT_EQ(make_run_id(1'765'000'000'123'456'700, 4242), "1765000000123456700-4242");
+  EXPECT_EQ(make_run_id(-5, 7), "0-7");
+  EXPECT_EQ(make_run_id(0, 7), "0-7");
+}
+
+TEST(SkillDirName, OnlyOrdinaryNames) {
+  EXPECT_EQ(skill_dir_name("/h/.claude/skills/deep-research").value(), "deep-research");
+  EXPECT_EQ(skill_dir_name("/h/skills/trailing/").value(), "trailing");
+  for (const char* bad : {"", "/", "/h/skills/..", "/h/skills/.", "/h/skills/a\\b"}) {
+    EXPECT_EQ(skill_dir_name(bad).error(), std::string("Unsafe skill directory name: ") + bad);
+  }
+}
+
+TEST(LaunchAgent, WorkingDirectoryChoice) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  fs::create_directories(h.work / " padded ");
+  write_file(h.work / "file", "");
+  const Loadout l = h.loadout();
+  Loadout no_dir = l;
+  no_dir.workdir = " \t";
+
+  EXPECT_EQ(launch_agent(l, " \u3000", false).value(), "claude launched in " + h.wd());
+  EXPECT_EQ(launch_agent(l, std::nullopt, false).value(), "claude launched in " + h.wd());
+  const std::string padded = (h.work / " padded ").string();
+  EXPECT_EQ(launch_agent(no_dir, padded, false).value(), "claude launched in " + padded);
+  EXPECT_EQ(h.runs().size(), 3u);
+
+  struct Refused {
+    const Loadout& loadout;
+    std::optional<std::string> override;
+    std::string error;
+  };
+  TempHome clean;  // refusals create nothing
+  const Refused refused[] = {
+      {no_dir, std::nullopt, "No working directory set."},
+      {no_dir, "", "No working directory set."},
+      {l, h.wd() + "/missing", "Working directory does not exist: " + h.wd() + "/missing"},
+      {l, (h.work / "file").string(), "Working directory does not exist: " + h.wd() + "/file"},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(launch_agent(r.loadout, r.override, false).error(), r.error);
+  }
+  EXPECT_FALSE(fs::exists(clean / ".morvane"));
+}
+
+TEST(LaunchAgent, TrustRuleRefusesBeforeAnythingIsWritten) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  write_file(h.work / ".mcp.json", "{}");
+  write_file(h.work / "CLAUDE.md", "");
+  Loadout l = h.loadout();
+  l.skip_perms = true;
+  EXPECT_EQ(launch_agent(l, std::nullopt, false).error(),
+            "Trust required: " + h.wd() +
+                " contains CLAUDE.md, Project MCP \u2014 launch with -p/skip-perms refused "
+                "without confirmation.");
+  EXPECT_FALSE(fs::exists(h.home / ".morvane"));
+  EXPECT_TRUE(launch_agent(l, std::nullopt, true));
+
+  Loadout blank_prompt = h.loadout();
+  blank_prompt.prompt = "  ";
+  EXPECT_TRUE(launch_agent(blank_prompt, std::nullopt, false));
+}
+
+TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  const fs::path skills = h.home / ".claude/skills";
+  write_skill(skills / "alpha-dir", "alpha");
+  write_file(skills / "alpha-dir/scripts/go.sh", "echo go");
+  write_skill(skills / "beta-dir", "beta");
+  write_skill(skills / "gamma-dir", "gamma");
+  write_skill(skills / "unchosen", "unchosen");
+  write_file(h.home / ".claude.json",
+             R"({"mcpServers": {"zeta": {"command": "z"}, "alpha": {"url": "a"}, "other": {}}})");
+
+  Loadout l = h.loadout();
+  l.skills = {
+      SkillRef{"renamed", "personal", std::nullopt, (skills / "alpha-dir").string()},  // by path
+      SkillRef{"beta", "personal", std::nullopt, "/gone/beta-dir"},  // by name and scope
+      SkillRef{"gamma", "project", std::nullopt, ""},                // by name alone
+  };
+  l.mcps = {McpRef{"zeta", "user", ""}, McpRef{"alpha", "user", ""}};
+  l.model = "opus";
+  l.prompt = "say 'hi'";
+  ASSERT_EQ(launch_agent(l, std::nullopt, true).value(), "claude launched in " + h.wd());
+
+  const fs::path run = h.only_run();
+  const std::string id = run.filename().string();
+  EXPECT_EQ(id, std::to_string(std::stoull(id)) + "-" + std::to_string(platform::process_id()));
+  EXPECT_EQ(tree(run), (std::set<std::string>{
+                           "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/launcher.sh",
+                           "skills-root", "skills-root/.claude", "skills-root/.claude/skills",
+                           "skills-root/.claude/skills/alpha-dir",
+                           "skills-root/.claude/skills/alpha-dir/SKILL.md",
+                           "skills-root/.claude/skills/alpha-dir/scripts",
+                           "skills-root/.claude/skills/alpha-dir/scripts/go.sh",
+                           "skills-root/.claude/skills/beta-dir",
+                           "skills-root/.claude/skills/beta-dir/SKILL.md",
+                           "skills-root/.claude/skills/gamma-dir",
+                           "skills-root/.claude/skills/gamma-dir/SKILL.md"}));
+  const std::string lock = read_text(run / "runtime/.lock");
+  EXPECT_EQ(lock, std::to_string(std::stoull(lock)));
+  EXPECT_EQ(read_text(run / "runtime/mcp.json"),
+            "{\n  \"mcpServers\": {\n    \"alpha\": {\n      \"url\": \"a\"\n    },\n"
+            "    \"zeta\": {\n      \"command\": \"z\"\n    }\n  }\n}");
+  EXPECT_EQ(fs::status(run / "runtime/launcher.sh").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  const std::string script = read_text(run / "runtime/launcher.sh");
+  const std::string root = (run / "skills-root").string();
+  EXPECT_NE(script.find("'claude' \\\n  '--setting-sources' \\\n  'project' \\\n  '--add-dir' \\\n  '" +
+                        root + "' \\\n"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("  '-p' \\\n  'say '\\''hi'\\'''\npause\nrm -rf -- '" + run.string() +
+                        "'\n"),
+            std::string::npos)
+      << script;
+
+  EXPECT_EQ(wait_for_lines(h.record),
+            (Lines{h.wd(), "-e", "/bin/sh", (run / "runtime/launcher.sh").string()}));
+}
+
+TEST(LaunchAgent, ClaudeWithNothingChosenStillGetsItsFolders) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  ASSERT_TRUE(launch_agent(h.loadout(), std::nullopt, false));
+  const fs::path run = h.only_run();
+  EXPECT_TRUE(fs::is_directory(run / "skills-root/.claude/skills"));
+  EXPECT_TRUE(fs::is_empty(run / "skills-root/.claude/skills"));
+  EXPECT_EQ(read_text(run / "runtime/mcp.json"), "{\n  \"mcpServers\": {}\n}");
+}
+
+TEST(LaunchAgent, CodexWritesOnlyTheLockAndTheScript) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  Loadout l = h.loadout("codex");
+  l.skills = {SkillRef{"nowhere", "personal", std::nullopt, ""}};
+  l.mcps = {McpRef{"nowhere", "plugin", ""}};
+  l.effort = "high";
+  ASSERT_EQ(launch_agent(l, std::nullopt, false).value(), "codex launched in " + h.wd());
+  const fs::path run = h.only_run();
+  EXPECT_EQ(tree(run), (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
+  EXPECT_NE(read_text(run / "runtime/launcher.sh").find("'codex' \\\n  '-C' \\\n  '" + h.wd() +
+                                                         "'\nrm -rf"),
+            std::string::npos);
+}
+
+TEST(LaunchAgent, FailuresLeaveWhatWasMade) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  write_skill(h.home / ".claude/skills/good", "good");
+  write_skill(h.home / ".claude/skills/linked", "linked");
+  fs::create_directory_symlink(h.work.path(), h.home / ".claude/skills/linked/escape");
+
+  Loadout missing = h.loadout();
+  missing.skills = {SkillRef{"good", "personal", std::nullopt, ""},
+                    SkillRef{"absent", "personal", std::nullopt, ""}};
+  EXPECT_EQ(launch_agent(missing, std::nullopt, false).error(), "Skill not found: absent");
+  fs::path run = h.only_run();
+  EXPECT_TRUE(fs::exists(run / "runtime/.lock"));
+  EXPECT_TRUE(fs::exists(run / "skills-root/.claude/skills/good/SKILL.md"));
+  EXPECT_FALSE(fs::exists(run / "runtime/mcp.json"));
+  fs::remove_all(run);
+
+  Loadout linked = h.loadout();
+  linked.skills = {SkillRef{"linked", "personal", std::nullopt, ""}};
+  EXPECT_EQ(launch_agent(linked, std::nullopt, false).error(),
+            "Symlink/junction in skill rejected: " +
+                (h.home / ".claude/skills/linked/escape").string());
+  fs::remove_all(h.only_run());
+
+  Loadout servers = h.loadout();
+  servers.skills = {SkillRef{"good", "personal", std::nullopt, ""}};
+  servers.mcps = {McpRef{"p", "plugin", ""}, McpRef{"m", "managed", ""}, McpRef{"u", "user", ""}};
+  EXPECT_EQ(launch_agent(servers, std::nullopt, false).error(),
+            "MCP servers not isolatable: p, m, u");
+  run = h.only_run();
+  EXPECT_TRUE(fs::exists(run / "skills-root/.claude/skills/good/SKILL.md"));
+  EXPECT_FALSE(fs::exists(run / "runtime/mcp.json"));
+  EXPECT_FALSE(fs::exists(run / "runtime/launcher.sh"));
+  fs::remove_all(h.home / ".morvane");
+
+  write_file(h.launch, "");  // the launch folder is a file
+  EXPECT_EQ(launch_agent(h.loadout(), std::nullopt, false).error(),
+            "launch dir: Not a directory (os error 20)");
+}
+
+TEST(LaunchAgent, TerminalFallsBackToXtermThenFails) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "xterm", h.record);
+  ASSERT_TRUE(launch_agent(h.loadout(), std::nullopt, false));
+  const fs::path script = h.only_run() / "runtime/launcher.sh";
+  EXPECT_EQ(wait_for_lines(h.record), (Lines{h.wd(), "-e", "/bin/sh", script.string()}));
+
+  fs::remove(h.bin / "xterm");
+  fs::remove_all(h.launch);
+  EXPECT_EQ(launch_agent(h.loadout(), std::nullopt, false).error(),
+            "Failed to start terminal: No such file or directory (os error 2)");
+  EXPECT_TRUE(fs::exists(h.only_run() / "runtime/launcher.sh"));
+}
+
+TEST(LaunchAgent, TwoLaunchesGetTwoRunDirectories) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  ASSERT_TRUE(launch_agent(h.loadout("codex"), std::nullopt, false));
+  ASSERT_TRUE(launch_agent(h.loadout("codex"), std::nullopt, false));
+  EXPECT_EQ(h.runs().size(), 2u);
+}
+
+// The whole road: the terminal runs the script, the script runs the agent
+// with its arguments in the working directory, and the run goes away.
+TEST(LaunchAgent, TheScriptRunsTheAgentAndRemovesTheRun) {
+  LaunchHome h;
+  ScopedEnv path("PATH", h.bin.string() + ":/usr/bin:/bin");
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record, /*run=*/true);
+  const fs::path agent_record = h.home / "agent-record";
+  write_file(h.bin / "codex", "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                  agent_record.string() + "'\n");
+  fs::permissions(h.bin / "codex", fs::perms::owner_all);
+  Loadout l = h.loadout("codex");
+  l.prompt = "don\u2019t `rm` $(this) it's";
+  ASSERT_TRUE(launch_agent(l, std::nullopt, true));
+  EXPECT_EQ(wait_for_lines(agent_record), (Lines{h.wd(), "exec", "-C", h.wd(), *l.prompt}));
+  for (int i = 0; i < 500 && !h.runs().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(h.runs().empty());
+}
+
+}  // namespace
+}  // namespace morvane
