@@ -83,7 +83,7 @@ struct LaunchHome {
   }
   std::vector<fs::path> runs() const {
     std::vector<fs::path> found;
-    if (!fs::exists(launch)) return found;
+    if (!fs::is_directory(launch)) return found;
     for (const auto& entry : fs::directory_iterator(launch)) found.push_back(entry.path());
     return found;
   }
