@@ -61,8 +61,9 @@ ProductInfo product_info(SemVer version) {
       .parsed_version = std::move(version),
       .identifier = "com.tarnwick2.morvane",
       .authors = "tarnwick2",
-      .description = "One view of a Claude Code setup, its skills and MCP servers, and a "
-                     "starter that launches coding agents from saved loadouts.",
+      .description =
+          "One view of a Claude Code setup, its skills and MCP servers, and a "
+          "starter that launches coding agents from saved loadouts.",
       .package_name = "morvane",
   };
 }
@@ -170,7 +171,8 @@ Result<Url> parse_url(std::string_view text) {
     url.port = value;
     authority = authority.substr(0, port);
   }
-  if (authority.empty() || authority.find_first_of("@ ") != std::string_view::npos) return invalid();
+  if (authority.empty() || authority.find_first_of("@ ") != std::string_view::npos)
+    return invalid();
   url.host = std::string(authority);
   return url;
 }

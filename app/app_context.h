@@ -12,12 +12,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "app/embedded_assets.h"
 #include "app/permissions.h"
@@ -44,13 +43,13 @@ struct SemVer {
 [[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
 
 struct ProductInfo {
-  std::string name;         // "Morvane": also the window title
-  std::string version;      // "0.1.0": the answer of "app:version"
-  SemVer parsed_version;    // 0, 1, 0
-  std::string identifier;   // "com.tarnwick2.morvane"
-  std::string authors;      // "tarnwick2"
-  std::string description;  // one sentence
-  std::string package_name; // "morvane"
+  std::string name;          // "Morvane": also the window title
+  std::string version;       // "0.1.0": the answer of "app:version"
+  SemVer parsed_version;     // 0, 1, 0
+  std::string identifier;    // "com.tarnwick2.morvane"
+  std::string authors;       // "tarnwick2"
+  std::string description;   // one sentence
+  std::string package_name;  // "morvane"
 };
 
 struct LogicalSize {
@@ -68,20 +67,20 @@ struct MainWindowSettings {
   std::string page;   // "index.html", served from the embedded assets
   LogicalSize inner_size;
   LogicalSize min_inner_size;
-  std::optional<LogicalSize> max_inner_size;  // none
-  bool centered;      // false: the system places the window
-  bool decorations;   // false: the page draws its own title bar
+  std::optional<LogicalSize> max_inner_size;           // none
+  bool centered;                                       // false: the system places the window
+  bool decorations;                                    // false: the page draws its own title bar
   bool resizable, maximizable, minimizable, closable;  // all true
   bool create_at_start, visible, focus, focusable;     // all true
   bool shadow;                                         // true
-  bool drag_drop;     // true: the web view handles file drops
+  bool drag_drop;                                      // true: the web view handles file drops
   bool fullscreen, maximized, transparent, always_on_top, always_on_bottom,
-      visible_on_all_workspaces, content_protected, skip_taskbar;  // all false
+      visible_on_all_workspaces, content_protected, skip_taskbar;   // all false
   bool zoom_hotkeys, browser_extensions, incognito, secure_scheme;  // all false
-  bool javascript;    // true
-  bool autofill;      // true
-  std::optional<Theme> theme;     // none: follow the system
-  std::optional<bool> devtools;   // none: the shell's build default
+  bool javascript;                                                  // true
+  bool autofill;                                                    // true
+  std::optional<Theme> theme;                                       // none: follow the system
+  std::optional<bool> devtools;  // none: the shell's build default
 };
 
 // A parsed http(s) address: scheme, host, port (the scheme's default when the

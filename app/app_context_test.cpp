@@ -79,9 +79,10 @@ TEST(AppContext, UpdaterSettingsNameAFeedAndAMinisignKey) {
   EXPECT_EQ(key.size(), 152u);
   std::string file(key.size(), '\0');
   std::size_t size = 0;
-  ASSERT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), key.data(),
-                              key.size(), nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL),
-            0);
+  ASSERT_EQ(
+      sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), key.data(),
+                        key.size(), nullptr, &size, nullptr, sodium_base64_VARIANT_ORIGINAL),
+      0);
   file.resize(size);
   EXPECT_TRUE(file.starts_with("untrusted comment: minisign public key ")) << file;
 }
@@ -89,7 +90,9 @@ TEST(AppContext, UpdaterSettingsNameAFeedAndAMinisignKey) {
 std::string read_bytes(const std::filesystem::path& path) { return testing::read_text(path); }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
-  auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  auto u = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i]));
+  };
   return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
 }
 
@@ -131,7 +134,8 @@ TEST(PackageIcons, AreThereInTheirFormats) {
 TEST(DefaultWindowIcon, IsThe32PixelPictureInRgba) {
   EXPECT_EQ(context().default_window_icon.data(), kDefaultWindowIcon);
   if (!std::filesystem::exists("/usr/bin/convert")) GTEST_SKIP() << "no ImageMagick";
-  std::string command = "/usr/bin/convert '" + (kAppDir / "icons/32x32.png").string() + "' -depth 8 rgba:-";
+  std::string command =
+      "/usr/bin/convert '" + (kAppDir / "icons/32x32.png").string() + "' -depth 8 rgba:-";
   std::string rgba;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];

@@ -47,9 +47,12 @@ std::string_view content_type_of(std::string_view key) {
     std::string_view type;
   };
   static constexpr Kind kKinds[] = {
-      {".html", "text/html; charset=utf-8"},     {".js", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},       {".json", "application/json"},
-      {".png", "image/png"},                     {".svg", "image/svg+xml"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".png", "image/png"},
+      {".svg", "image/svg+xml"},
       {".woff2", "font/woff2"},
   };
   for (const auto& kind : kKinds) {

@@ -26,8 +26,8 @@ TEST(AssetLookup, FindsEveryKeyAndOnlyExactKeys) {
     std::string key(entry.key);
     std::string upper = key;
     std::ranges::transform(upper, upper.begin(), [](char c) { return std::toupper(c); });
-    for (const std::string& near : {upper, key + "x", key.substr(0, key.size() - 1), key + '\0',
-                                    "x" + key.substr(1)}) {
+    for (const std::string& near :
+         {upper, key + "x", key.substr(0, key.size() - 1), key + '\0', "x" + key.substr(1)}) {
       EXPECT_EQ(assets.find(near), nullptr) << near;
     }
   }
@@ -92,7 +92,8 @@ TEST(ServeAsset, GivesTheContentTypeOfTheKey) {
       {"/%C3%A9.md", "text/plain; charset=utf-8"},
   };
   EmbeddedAssets assets = test_site_assets();
-  for (const auto& c : cases) EXPECT_EQ(serve_asset(assets, c.path, kPolicy).content_type, c.type) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(serve_asset(assets, c.path, kPolicy).content_type, c.type) << c.path;
 }
 
 TEST(ServeAsset, SendsThePolicyWithThePageHashesOnPagesOnly) {
@@ -122,8 +123,9 @@ TEST(PagePolicy, AppendsStyleHashesToStyleSrcAndKeepsOtherDirectives) {
   EmbeddedAssets assets(kEntries, {}, [](std::string_view key) noexcept -> const AssetEntry* {
     return key == kEntries[0].key ? &kEntries[0] : nullptr;
   });
-  EXPECT_EQ(page_policy(assets, "/index.html", " img-src data: ;style-src 'self';; script-src 'self'"),
-            "img-src data:; style-src 'self' 'sha256-t'; script-src 'self' 'sha256-s'");
+  EXPECT_EQ(
+      page_policy(assets, "/index.html", " img-src data: ;style-src 'self';; script-src 'self'"),
+      "img-src data:; style-src 'self' 'sha256-t'; script-src 'self' 'sha256-s'");
 }
 
 TEST(PercentDecode, UndoesEscapesAndRepairsUtf8) {
@@ -131,9 +133,11 @@ TEST(PercentDecode, UndoesEscapesAndRepairsUtf8) {
     std::string_view in, out;
   };
   constexpr Case cases[] = {
-      {"/plain", "/plain"}, {"%41%62", "Ab"},          {"%2", "%2"},
-      {"%zz", "%zz"},       {"%%41", "%A"},            {"%ff", "\xEF\xBF\xBD"},
-      {"a%2Fb", "a/b"},     {"%E2%82%AC", "\xE2\x82\xAC"}, {"%", "%"},
+      {"/plain", "/plain"}, {"%41%62", "Ab"},
+      {"%2", "%2"},         {"%zz", "%zz"},
+      {"%%41", "%A"},       {"%ff", "\xEF\xBF\xBD"},
+      {"a%2Fb", "a/b"},     {"%E2%82%AC", "\xE2\x82\xAC"},
+      {"%", "%"},
   };
   for (const auto& c : cases) EXPECT_EQ(percent_decode(c.in), c.out) << c.in;
 }

@@ -1,7 +1,5 @@
 #include "app/asset_step.h"
 
-#include "app/brotli_stream.h"
-
 #include <brotli/encode.h>
 #include <png.h>
 #include <sodium.h>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "app/brotli_stream.h"
 
 namespace morvane::app::asset_step {
 namespace {
@@ -39,18 +39,25 @@ bool ends_tag_name(char c) {
   return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// The position just past the ">" that ends the tag opened at `at`, skipping
-// any ">" inside quoted attribute values; npos when the tag never ends.
+// The position just past the ">" that ends the tag opened at `at`. A quote
+// opens a value only right after "=" (blanks between allowed), as in HTML, so
+// a ">" inside a quoted value does not end the tag; npos when it never ends.
 std::size_t tag_end(std::string_view html, std::size_t at) {
   char quote = 0;
+  bool after_equals = false;
   for (std::size_t i = at; i < html.size(); ++i) {
     char c = html[i];
     if (quote) {
       if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
+    } else if (after_equals && (c == '"' || c == '\'')) {
       quote = c;
+      after_equals = false;
     } else if (c == '>') {
       return i + 1;
+    } else if (c == '=') {
+      after_equals = true;
+    } else if (!ends_tag_name(c) || c == '/') {
+      after_equals = false;
     }
   }
   return std::string_view::npos;
@@ -65,8 +72,9 @@ std::string c_literal(std::string_view bytes) {
     if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
       out += static_cast<char>(c);
     } else {
-      char escape[5] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
-                        static_cast<char>('0' + (c & 7)), 0};
+      char escape[5] = {'\\', static_cast<char>('0' + (c >> 6)),
+                        static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7)),
+                        0};
       out += escape;
     }
   }
@@ -146,15 +154,16 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
 std::string compress(std::string_view bytes) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+  BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                        bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
                         reinterpret_cast<std::uint8_t*>(out.data()));
   out.resize(size);
   return out;
 }
 
 Result<std::string> decompress(std::string_view stream) {
-  auto bytes = brotli_decode(std::span(reinterpret_cast<const unsigned char*>(stream.data()), stream.size()));
+  auto bytes = brotli_decode(
+      std::span(reinterpret_cast<const unsigned char*>(stream.data()), stream.size()));
   if (!bytes) return fail("brotli: corrupt stream");
   return std::move(*bytes);
 }
@@ -162,7 +171,8 @@ Result<std::string> decompress(std::string_view stream) {
 Result<AssetSet> collect_assets(const fs::path& folder) {
   std::error_code error;
   std::vector<fs::path> paths;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
     if (it->is_regular_file(error)) paths.push_back(it->path());
   }
   if (error) return fail("read " + folder.string() + ": " + error.message());
@@ -188,7 +198,9 @@ Result<AssetSet> collect_assets(const fs::path& folder) {
 std::string gperf_input(const AssetSet& set, std::string_view index_class) {
   std::string out =
       "%language=C++\n"
-      "%define class-name " + std::string(index_class) + "\n"
+      "%define class-name " +
+      std::string(index_class) +
+      "\n"
       "%define lookup-function-name find\n"
       "%struct-type\n"
       "%omit-struct-type\n"
@@ -214,11 +226,14 @@ std::string tables_source(const AssetSet& set, std::string_view function,
       "#pragma GCC diagnostic push\n"
       "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n"
       "#pragma GCC diagnostic ignored \"-Wmissing-field-initializers\"\n"
-      "#include \"" + std::string(index_file) + "\"\n"
+      "#include \"" +
+      std::string(index_file) +
+      "\"\n"
       "#pragma GCC diagnostic pop\n\n";
   for (std::size_t i = 0; i < set.files.size(); ++i) {
     const auto& file = set.files[i];
-    out += "// " + c_literal(file.key) + "\nconstexpr unsigned char kData" + std::to_string(i) + "[] = {\n";
+    out += "// " + c_literal(file.key) + "\nconstexpr unsigned char kData" + std::to_string(i) +
+           "[] = {\n";
     append_bytes(out, file.compressed);
     out += "\n};\n";
     if (!file.page_hashes.empty()) out += hash_list("kPage" + std::to_string(i), file.page_hashes);
@@ -232,14 +247,19 @@ std::string tables_source(const AssetSet& set, std::string_view function,
            (file.page_hashes.empty() ? std::string("{}") : "kPage" + n) + "},\n";
   }
   out += "};\n\n";
-  out += "const AssetEntry* lookup(std::string_view key) noexcept {\n"
-         "  const KeySlot* slot = " + std::string(index_class) + "::find(key.data(), key.size());\n"
-         "  return slot ? &kEntries[slot->entry] : nullptr;\n}\n\n"
-         "}  // namespace\n\n"
-         "EmbeddedAssets " + std::string(function) + "() noexcept {\n"
-         "  return EmbeddedAssets(kEntries, " +
-         (set.global_hashes.empty() ? std::string("{}") : std::string("kGlobalHashes")) +
-         ", &lookup);\n}\n\n}  // namespace morvane::app\n";
+  out +=
+      "const AssetEntry* lookup(std::string_view key) noexcept {\n"
+      "  const KeySlot* slot = " +
+      std::string(index_class) +
+      "::find(key.data(), key.size());\n"
+      "  return slot ? &kEntries[slot->entry] : nullptr;\n}\n\n"
+      "}  // namespace\n\n"
+      "EmbeddedAssets " +
+      std::string(function) +
+      "() noexcept {\n"
+      "  return EmbeddedAssets(kEntries, " +
+      (set.global_hashes.empty() ? std::string("{}") : std::string("kGlobalHashes")) +
+      ", &lookup);\n}\n\n}  // namespace morvane::app\n";
   return out;
 }
 
@@ -254,7 +274,8 @@ Result<std::string> decode_png_rgba(const fs::path& path, int width, int height)
                 std::to_string(height));
   };
   if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) return not_png();
-  if (image.width != static_cast<png_uint_32>(width) || image.height != static_cast<png_uint_32>(height)) {
+  if (image.width != static_cast<png_uint_32>(width) ||
+      image.height != static_cast<png_uint_32>(height)) {
     return not_png();
   }
   image.format = PNG_FORMAT_RGBA;
@@ -265,9 +286,13 @@ Result<std::string> decode_png_rgba(const fs::path& path, int width, int height)
 
 std::string byte_array_source(std::string_view symbol, std::string_view bytes) {
   std::string n = std::to_string(bytes.size());
-  std::string out = "// Generated by morvane-asset-step. Do not edit.\nnamespace morvane::app {\n\n"
-                    "extern const unsigned char " + std::string(symbol) + "[" + n + "];\n"
-                    "const unsigned char " + std::string(symbol) + "[" + n + "] = {\n";
+  std::string out =
+      "// Generated by morvane-asset-step. Do not edit.\nnamespace morvane::app {\n\n"
+      "extern const unsigned char " +
+      std::string(symbol) + "[" + n +
+      "];\n"
+      "const unsigned char " +
+      std::string(symbol) + "[" + n + "] = {\n";
   append_bytes(out, bytes);
   return out + "\n};\n\n}  // namespace morvane::app\n";
 }

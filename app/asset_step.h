@@ -22,7 +22,7 @@ struct AssetFile {
 };
 
 struct AssetSet {
-  std::vector<AssetFile> files;          // sorted by key
+  std::vector<AssetFile> files;            // sorted by key
   std::vector<std::string> global_hashes;  // of every ".js" file, in key order
 };
 

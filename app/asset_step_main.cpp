@@ -42,7 +42,8 @@ int embed_assets(const std::string& folder, const std::string& function, const s
   }
   std::string index_class = function + "_index";
   return write_text(index, gperf_input(*set, index_class)) &&
-                 write_text(tables, tables_source(*set, function, index_class, function + "_index.inc"))
+                 write_text(tables,
+                            tables_source(*set, function, index_class, function + "_index.inc"))
              ? 0
              : 1;
 }

@@ -11,8 +11,8 @@ std::unexpected<std::string> not_allowed(std::string_view name) {
 }
 
 bool matches_any(std::span<const std::string_view> patterns, std::string_view text) {
-  return std::ranges::any_of(patterns,
-                             [&](std::string_view pattern) { return wildcard_match(pattern, text); });
+  return std::ranges::any_of(
+      patterns, [&](std::string_view pattern) { return wildcard_match(pattern, text); });
 }
 
 }  // namespace
@@ -31,10 +31,10 @@ Result<void> check_call(const PermissionTables& tables, std::string_view name,
   }
   if (std::ranges::find(tables.denied, name) != tables.denied.end()) return not_allowed(name);
   if (origin != CallOrigin::kLocal) return not_allowed(name);
-  auto [first, last] = std::ranges::equal_range(tables.granted, name, {}, &GrantedOperation::operation);
-  bool granted = std::any_of(first, last, [&](const GrantedOperation& entry) {
-    return entry.window == window_label;
-  });
+  auto [first, last] =
+      std::ranges::equal_range(tables.granted, name, {}, &GrantedOperation::operation);
+  bool granted = std::any_of(
+      first, last, [&](const GrantedOperation& entry) { return entry.window == window_label; });
   if (!granted) return not_allowed(name);
   return {};
 }

@@ -12,20 +12,29 @@ namespace {
 TEST(PermissionTables, GrantEveryModuleItsOperationsToTheMainWindowOnly) {
   PermissionTables tables = permission_tables();
   ASSERT_EQ(tables.granted.size(), 107u);
-  EXPECT_TRUE(std::ranges::is_sorted(tables.granted, std::ranges::less{},
-                                     &GrantedOperation::operation) &&
-              std::ranges::adjacent_find(tables.granted, {}, &GrantedOperation::operation) ==
-                  tables.granted.end())
+  EXPECT_TRUE(
+      std::ranges::is_sorted(tables.granted, std::ranges::less{}, &GrantedOperation::operation) &&
+      std::ranges::adjacent_find(tables.granted, {}, &GrantedOperation::operation) ==
+          tables.granted.end())
       << "sorted and without duplicates";
   std::map<std::string, int> per_module;
   for (const GrantedOperation& entry : tables.granted) {
     EXPECT_EQ(entry.window, "main") << entry.operation;
     ++per_module[std::string(entry.operation.substr(0, entry.operation.find(':')))];
   }
-  EXPECT_EQ(per_module, (std::map<std::string, int>{
-                            {"app", 8}, {"dialog", 3}, {"event", 4}, {"image", 5}, {"menu", 22},
-                            {"opener", 2}, {"path", 8}, {"process", 2}, {"resources", 1},
-                            {"tray", 12}, {"updater", 4}, {"webview", 4}, {"window", 32}}));
+  EXPECT_EQ(per_module, (std::map<std::string, int>{{"app", 8},
+                                                    {"dialog", 3},
+                                                    {"event", 4},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"opener", 2},
+                                                    {"path", 8},
+                                                    {"process", 2},
+                                                    {"resources", 1},
+                                                    {"tray", 12},
+                                                    {"updater", 4},
+                                                    {"webview", 4},
+                                                    {"window", 32}}));
   EXPECT_TRUE(tables.denied.empty());
   EXPECT_FALSE(tables.app_permissions);
 }
@@ -86,9 +95,9 @@ TEST(OpenerScope, OpensWebMailAndTelephoneLinksOnly) {
                                "mailto:someone@example.org", "tel:+44 20 7946 0000"}) {
     EXPECT_TRUE(check_opener_url(tables, url).has_value()) << url;
   }
-  for (std::string_view url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org",
-                               "HTTPS://example.org", " https://example.org", "smb://host/share",
-                               "morvane://localhost/index.html", ""}) {
+  for (std::string_view url :
+       {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "HTTPS://example.org",
+        " https://example.org", "smb://host/share", "morvane://localhost/index.html", ""}) {
     EXPECT_EQ(check_opener_url(tables, url).error(), "Not allowed to open " + std::string(url));
   }
 }
@@ -99,14 +108,21 @@ TEST(WildcardMatch, StarMatchesAnyRun) {
     bool match;
   };
   constexpr Case cases[] = {
-      {"http://*", "http://", true},      {"http://*", "http://a/b/c", true},
-      {"http://*", "https://a", false},   {"*", "", true},
-      {"a*b*c", "aXbYbZc", true},         {"a*b*c", "aXbYbZ", false},
-      {"*.js", "x.json", false},          {"tel:*", "tel:", true},
-      {"", "", true},                     {"", "x", false},
-      {"**a", "bbba", true},              {"a*", "b", false},
+      {"http://*", "http://", true},
+      {"http://*", "http://a/b/c", true},
+      {"http://*", "https://a", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"*.js", "x.json", false},
+      {"tel:*", "tel:", true},
+      {"", "", true},
+      {"", "x", false},
+      {"**a", "bbba", true},
+      {"a*", "b", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ void BM_ServeEveryFile(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& entry : context->assets.entries()) {
-      auto response = morvane::app::serve_asset(context->assets, entry.key, context->security_policy);
+      auto response =
+          morvane::app::serve_asset(context->assets, entry.key, context->security_policy);
       bytes += response.body.size();
       benchmark::DoNotOptimize(response);
     }

@@ -12,7 +12,8 @@
 #include "text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const morvane::app::AppContext context = *morvane::app::build_context(morvane::app::embedded_assets());
+  static const morvane::app::AppContext context =
+      *morvane::app::build_context(morvane::app::embedded_assets());
   std::string_view input(reinterpret_cast<const char*>(data), size);
 
   if (!morvane::text::is_valid_utf8(morvane::app::percent_decode(input))) std::abort();
