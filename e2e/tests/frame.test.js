@@ -1,0 +1,147 @@
+// The page frame, the main page and the settings in chromium, against the
+// real back end in a fixture home: start-up loads, sidebar, title bar,
+// Escape, the error page and the settings that survive a reload.
+import assert from 'node:assert/strict';
+import { cpSync, mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { repoRoot, startApp } from '../harness.js';
+
+const realSkills = path.resolve(repoRoot, '../shared/fixtures/real-skills');
+const skillNames = ['algorithmic-art', 'canvas-design', 'mcp-builder'];
+
+// A fake `claude` that prints a progress line and three servers.
+const claudeScript = `#!/bin/sh
+if [ "$1" = "--version" ]; then echo '2.1.328 (Claude Code)'; exit 0; fi
+if [ "$1" = "mcp" ] && [ "$2" = "list" ]; then
+  echo 'Checking MCP server health...'
+  echo ''
+  echo 'github: npx -y @modelcontextprotocol/server-github - ✓ Connected'
+  echo 'docs: https://docs.example.test/mcp (HTTP) - ! Needs authentication'
+  echo 'claude.ai Gmail: https://gmail.example.test/mcp - ✗ Failed to connect'
+  exit 0
+fi
+exit 1
+`;
+
+function fixtureHome(home) {
+  for (const name of skillNames) {
+    cpSync(path.join(realSkills, name), path.join(home, '.claude/skills', name), { recursive: true });
+  }
+  writeFileSync(path.join(home, '.claude.json'), JSON.stringify({ mcpServers: { github: {} } }));
+}
+
+describe('frame, main page and settings', () => {
+  let app;
+  const problems = [];
+  before(async () => {
+    app = await startApp({ claudeScript });
+    fixtureHome(app.home);
+    app.page.on('console', (m) => {
+      if (m.type() === 'error' || /Content Security Policy/i.test(m.text())) problems.push(m.text());
+    });
+    app.page.on('pageerror', (e) => problems.push(e.message));
+  });
+  after(() => app.close());
+
+  const badge = (name) =>
+    app.page.getByRole('button', { name: new RegExp('^' + name) }).locator('.badge').textContent();
+
+  test('the start-up loads fill the sidebar counts and the footer', async () => {
+    await app.page.goto(app.url);
+    const footer = app.page.locator('.foot');
+    await footer.getByText('claude 2.1.328 (Claude Code) · read-only').waitFor();
+    assert.equal(await badge('Skills'), String(skillNames.length));
+    await app.page.waitForFunction(() => document.querySelector('.foot')?.textContent?.includes('3 Server'));
+    assert.equal(await badge('MCPs'), '3');
+    assert.match((await footer.textContent()).replace(/\s+/g, ' '), /3 Skills · 3 Server/);
+    assert.equal(await app.page.title(), 'Morvane');
+  });
+
+  test('the sidebar switches views and Settings is never the active entry', async () => {
+    const { page } = app;
+    for (const [label, heading] of [['MCPs', 'MCP Server'], ['Agent Starter', 'Agent Starter'], ['Health', 'Health'], ['Skills', 'Skills']]) {
+      await page.getByRole('button', { name: new RegExp('^' + label) }).click();
+      await page.getByRole('heading', { level: 1, name: heading, exact: true }).waitFor();
+      assert.equal(await page.locator('.sidebar .entry.active').count(), 1);
+    }
+  });
+
+  test('the title bar buttons reach the window; the bar lies above an open overlay', async () => {
+    const { page } = app;
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('dialog').waitFor();
+    await page.getByRole('button', { name: 'Minimize' }).click();
+    await page.getByRole('button', { name: 'Maximize' }).click();
+    const calls = await app.calls();
+    assert.ok(calls.includes('minimize'), calls.join(', '));
+    assert.ok(calls.some((c) => /maximize/.test(c)), calls.join(', '));
+    // Escape leaves the settings panel open.
+    await page.keyboard.press('Escape');
+    assert.equal(await page.getByRole('dialog').count(), 1);
+    await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click();
+    assert.equal(await page.getByRole('dialog').count(), 0);
+  });
+
+  test('Escape closes a skill popover', async () => {
+    const { page } = app;
+    await page.getByRole('heading', { level: 1, name: 'Skills', exact: true }).waitFor();
+    await page.locator('.card', { hasText: 'mcp-builder' }).first().click();
+    await page.getByRole('dialog').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+  });
+
+  test('theme, motion and backdrop switch at once and survive a reload', async () => {
+    const { page } = app;
+    const root = () =>
+      page.evaluate(() => ['data-theme', 'data-motion', 'data-backdrop'].map((a) => document.documentElement.getAttribute(a)));
+    assert.deepEqual(await root(), ['dark', 'full', 'on']);
+    const bg = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    const darkBg = await bg();
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('button', { name: 'Light', exact: true }).click();
+    await page.getByRole('switch', { name: 'Reduce motion' }).click();
+    await page.getByRole('switch', { name: 'Background pattern' }).click();
+    assert.deepEqual(await root(), ['light', 'reduced', 'off']);
+    assert.notEqual(await bg(), darkBg);
+    assert.equal(await page.locator('.ascii-backdrop').isVisible(), false);
+    const stored = await page.evaluate(() => localStorage.getItem('morvane.settings'));
+    assert.equal(stored, '{"theme":"light","reduceMotion":true,"showBackdrop":false,"autoUpdate":true}');
+
+    await page.reload();
+    await page.locator('.foot').waitFor();
+    assert.deepEqual(await root(), ['light', 'reduced', 'off']);
+    await page.getByRole('button', { name: 'Settings' }).click();
+    assert.equal(await page.getByRole('switch', { name: 'Reduce motion' }).getAttribute('aria-checked'), 'true');
+    // Put everything back for the tests after this one.
+    await page.getByRole('button', { name: 'Dark', exact: true }).click();
+    await page.getByRole('switch', { name: 'Reduce motion' }).click();
+    await page.getByRole('switch', { name: 'Background pattern' }).click();
+    assert.deepEqual(await root(), ['dark', 'full', 'on']);
+    assert.equal(await page.locator('.ascii-backdrop').isVisible(), true);
+  });
+
+  test('the backdrop emblem follows the window width between 11 and 26 px', async () => {
+    const { page } = app;
+    const size = () => page.locator('.ascii-backdrop pre').evaluate((e) => getComputedStyle(e).fontSize);
+    for (const [width, want] of [[600, '11px'], [1180, '17.7px'], [1800, '26px']]) {
+      await page.setViewportSize({ width, height: 820 });
+      assert.equal(await size(), want, `at ${width} px`);
+    }
+    await page.setViewportSize({ width: 1180, height: 820 });
+  });
+
+  test('another path shows the error page inside the frame', async () => {
+    const { page } = app;
+    await page.goto(app.url + 'nowhere');
+    await page.getByRole('heading', { level: 1, name: '404' }).waitFor();
+    assert.equal(await page.getByText('Not Found').count(), 1);
+    assert.equal(await page.getByRole('button', { name: 'Close' }).count(), 1); // the title bar stays
+    problems.splice(0); // the error page writes its error to the console on purpose
+  });
+
+  test('the policy blocked nothing the page needs', () => {
+    assert.deepEqual(problems, []);
+  });
+});
