@@ -43,7 +43,8 @@ void make_home(const fs::path& home, int skills) {
               "\ndescription: Use when the user asks for the report of item " + std::to_string(i) +
               " in the weekly files.\nallowed-tools: [Read, Grep, Bash]\n---\n");
     for (int f = 0; f < 6; ++f) write(skill / ("ref-" + std::to_string(f) + ".md"), 800 + 97 * f);
-    for (int f = 0; f < 6; ++f) write(skill / "a" / ("s" + std::to_string(f) + ".py"), 400 + 31 * f);
+    for (int f = 0; f < 6; ++f)
+      write(skill / "a" / ("s" + std::to_string(f) + ".py"), 400 + 31 * f);
     for (int f = 0; f < 7; ++f) write(skill / "a" / "b" / ("d" + std::to_string(f)), 2000 + f);
   }
 }
@@ -67,7 +68,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median")
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -111,17 +113,28 @@ int main(int argc, char** argv) {
     make_home(home, n);
     const fs::path root = home / ".claude" / "skills";
     const std::string suffix = "/" + std::to_string(n);
-    benchmark::RegisterBenchmark(("scan" + suffix).c_str(), [home, n](benchmark::State& state) {
-      ::setenv("HOME", home.c_str(), 1);
-      for (auto _ : state) {
-        const auto skills = morvane::scan_all_skills();
-        if (skills.size() != static_cast<std::size_t>(n)) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(skills.data());
-      }
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark(("du" + suffix).c_str(), [root](benchmark::State& state) {
-      for (auto _ : state) run_du(root);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("scan" + suffix).c_str(),
+                                 [home, n](benchmark::State& state) {
+                                   ::setenv("HOME", home.c_str(), 1);
+                                   for (auto _ : state) {
+                                     const auto skills = morvane::scan_all_skills();
+                                     if (skills.size() != static_cast<std::size_t>(n))
+                                       state.SkipWithError("wrong count");
+                                     benchmark::DoNotOptimize(skills.data());
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("du" + suffix).c_str(),
+                                 [root](benchmark::State& state) {
+                                   for (auto _ : state) run_du(root);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
   }
 
   MedianReporter reporter;

@@ -92,8 +92,8 @@ std::string relative_age(std::uint64_t ts, std::uint64_t now) {
     const char* suffix;
   };
   static constexpr Unit kUnits[] = {
-      {3600, 60, "m"}, {86400, 3600, "h"}, {604800, 86400, "d"}, {2592000, 604800, "w"},
-      {31536000, 2592000, "mo"},
+      {3600, 60, "m"},        {86400, 3600, "h"},        {604800, 86400, "d"},
+      {2592000, 604800, "w"}, {31536000, 2592000, "mo"},
   };
   if (age < 60) return "just now";
   for (const Unit& u : kUnits) {

@@ -55,7 +55,7 @@ TEST(FindProjectRoot, MarkersInOrderAndNearestFirst) {
   EXPECT_TRUE(!none || !none->string().starts_with(tmp.path().string()));
 
   fs::create_directories(tmp / "work" / ".mcp.json");  // a directory: no marker
-  write_file(tmp / "work" / "a" / ".claude", "");       // a file: no marker
+  write_file(tmp / "work" / "a" / ".claude", "");      // a file: no marker
   EXPECT_TRUE(!find_project_root(home, deep) ||
               !find_project_root(home, deep)->string().starts_with(tmp.path().string()));
 
@@ -105,10 +105,9 @@ TEST(FindProjectRoot, FromTheWorkingDirectory) {
 TEST(RelativeAge, Table) {
   constexpr std::uint64_t now = 1'800'000'000;
   const std::pair<std::uint64_t, std::string_view> cases[] = {
-      {0, "just now"},       {59, "just now"},   {60, "1m"},      {3599, "59m"},
-      {3600, "1h"},          {86399, "23h"},     {86400, "1d"},   {604799, "6d"},
-      {604800, "1w"},        {2591999, "4w"},    {2592000, "1mo"}, {31535999, "12mo"},
-      {31536000, "1y"},      {63072000, "2y"},
+      {0, "just now"},  {59, "just now"},   {60, "1m"},       {3599, "59m"},    {3600, "1h"},
+      {86399, "23h"},   {86400, "1d"},      {604799, "6d"},   {604800, "1w"},   {2591999, "4w"},
+      {2592000, "1mo"}, {31535999, "12mo"}, {31536000, "1y"}, {63072000, "2y"},
   };
   for (const auto& [age, want] : cases) EXPECT_EQ(relative_age(now - age, now), want) << age;
   EXPECT_EQ(relative_age(0, now), "—");

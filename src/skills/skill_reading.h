@@ -28,7 +28,7 @@ inline constexpr std::size_t DESC_MIN_BYTES = 25;
 inline constexpr std::size_t DESC_MIN_WORDS = 4;
 inline constexpr std::size_t DESC_GOOD_BYTES = 60;
 inline constexpr std::string_view DESC_SIGNAL_WORDS[] = {"when", "use ", "trigger",
-                                                          "/",    ".md",  "file"};
+                                                         "/",    ".md",  "file"};
 
 struct DirStats {
   std::uint64_t total_bytes = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,9 +27,11 @@ struct FrontMatterCase {
 };
 
 const FrontMatterCase kFrontMatter[] = {
-    {"plain", "---\nname: demo\ndescription: Shows things\n---\nbody",
+    {"plain",
+     "---\nname: demo\ndescription: Shows things\n---\nbody",
      {"demo", "Shows things", kAbsent}},
-    {"crlf", "---\r\nname: demo\r\ndescription: Shows things\r\n---\r\n",
+    {"crlf",
+     "---\r\nname: demo\r\ndescription: Shows things\r\n---\r\n",
      {"demo", "Shows things", kAbsent}},
     {"bom before the marker", "\xEF\xBB\xBF---\nname: demo\n---\n", {}},
     {"blank line first", "\n---\nname: demo\n---\n", {}},
@@ -36,35 +39,45 @@ const FrontMatterCase kFrontMatter[] = {
     {"empty block", "---\n---\n", {}},
     {"four hyphens open", "----\nname: demo\n---\n", {"demo", kAbsent, kAbsent}},
     {"end marker with text after it", "---\nname: demo\n---- more\n", {"demo", kAbsent, kAbsent}},
-    {"values trimmed", "---\nname: '  demo  '\ndescription: \"\\u2003Tabbed\\t\"\n---\n",
+    {"values trimmed",
+     "---\nname: '  demo  '\ndescription: \"\\u2003Tabbed\\t\"\n---\n",
      {"demo", "Tabbed", kAbsent}},
     {"number name falls back to lines", "---\nname: 123\n---\n", {"123", kAbsent, kAbsent}},
-    {"number name beside a string keeps yaml", "---\nname: 123\ndescription: Lists files\n---\n",
+    {"number name beside a string keeps yaml",
+     "---\nname: 123\ndescription: Lists files\n---\n",
      {kAbsent, "Lists files", kAbsent}},
     {"yaml rejects, lines read",
      "---\nname: summary\ndescription: Use when: the user asks for a summary\n---\n",
      {"summary", "Use when: the user asks for a summary", kAbsent}},
-    {"folded block scalar", "---\nname: demo\ndescription: >\n  Reads files\n  and more.\n---\n",
+    {"folded block scalar",
+     "---\nname: demo\ndescription: >\n  Reads files\n  and more.\n---\n",
      {"demo", "Reads files and more.", kAbsent}},
     {"literal block scalar in the line reading",
-     "---\nname: a: b\ndescription: |\n  Reads files\n---\n", {"a: b", "|", kAbsent}},
-    {"tagged values count", "--- !doc\nname: !!str demo\ndescription: !x Tagged text\n---\n",
+     "---\nname: a: b\ndescription: |\n  Reads files\n---\n",
+     {"a: b", "|", kAbsent}},
+    {"tagged values count",
+     "--- !doc\nname: !!str demo\ndescription: !x Tagged text\n---\n",
      {"demo", "Tagged text", kAbsent}},
-    {"two tags on one node, lines read", "---\nname: !x !!str demo\n---\n",
+    {"two tags on one node, lines read",
+     "---\nname: !x !!str demo\n---\n",
      {"!x !!str demo", kAbsent, kAbsent}},
-    {"tools sequence", "---\nallowed-tools:\n  - Read\n  - \" Grep \"\n  - 7\n  - ''\n  - !t Bash\n---\n",
+    {"tools sequence",
+     "---\nallowed-tools:\n  - Read\n  - \" Grep \"\n  - 7\n  - ''\n  - !t Bash\n---\n",
      {kAbsent, kAbsent, "Read, Grep, Bash"}},
-    {"tools string kept whole", "---\nname: d\nallowed-tools: Read,Grep  Bash\n---\n",
+    {"tools string kept whole",
+     "---\nname: d\nallowed-tools: Read,Grep  Bash\n---\n",
      {"d", kAbsent, "Read,Grep  Bash"}},
     {"tools empty sequence", "---\nname: d\nallowed-tools: []\n---\n", {"d", kAbsent, kAbsent}},
     {"tools empty value", "---\nname: d\nallowed-tools:\n---\n", {"d", kAbsent, kAbsent}},
     {"tools tagged", "---\nname: d\nallowed-tools: !x [Read]\n---\n", {"d", kAbsent, kAbsent}},
     {"tools mapping", "---\nname: d\nallowed-tools: {Read: 1}\n---\n", {"d", kAbsent, kAbsent}},
-    {"nested key is not top level", "---\nmeta:\n  name: inner\ndescription: Outer one\n---\n",
+    {"nested key is not top level",
+     "---\nmeta:\n  name: inner\ndescription: Outer one\n---\n",
      {kAbsent, "Outer one", kAbsent}},
     {"keys are case-sensitive", "---\nName: X\ndescription: D\n---\n", {kAbsent, "D", kAbsent}},
     {"document not a mapping, lines read", "---\n- name: x\n---\n", {kAbsent, kAbsent, kAbsent}},
-    {"all numbers, lines read", "---\nname: 1\ndescription: 2.5\nallowed-tools: true\n---\n",
+    {"all numbers, lines read",
+     "---\nname: 1\ndescription: 2.5\nallowed-tools: true\n---\n",
      {"1", "2.5", "true"}},
 };
 
@@ -75,11 +88,19 @@ TEST(ReadFrontMatter, Table) {
 // The line reading, reached through blocks that YAML rejects (a tab indent).
 const FrontMatterCase kLineReading[] = {
     {"quotes and indent", "---\n\tx\n  name: 'demo'\n---\n", {"demo", kAbsent, kAbsent}},
-    {"unpaired double quote", "---\n\tx\ndescription: \"Reads all\n---\n", {kAbsent, "Reads all", kAbsent}},
-    {"later line wins", "---\n\tx\ndescription: one\ndescription: two\n---\n", {kAbsent, "two", kAbsent}},
-    {"bare keys are present and empty", "---\n\tx\nname:\nallowed-tools:\n---\n", {"", kAbsent, ""}},
+    {"unpaired double quote",
+     "---\n\tx\ndescription: \"Reads all\n---\n",
+     {kAbsent, "Reads all", kAbsent}},
+    {"later line wins",
+     "---\n\tx\ndescription: one\ndescription: two\n---\n",
+     {kAbsent, "two", kAbsent}},
+    {"bare keys are present and empty",
+     "---\n\tx\nname:\nallowed-tools:\n---\n",
+     {"", kAbsent, ""}},
     {"blank before colon sets nothing", "---\n\tx\nname : a\nName: b\n---\n", {}},
-    {"nested keys take part", "---\n\tx\nmeta:\n    description: inner\n---\n", {kAbsent, "inner", kAbsent}},
+    {"nested keys take part",
+     "---\n\tx\nmeta:\n    description: inner\n---\n",
+     {kAbsent, "inner", kAbsent}},
     {"crlf dropped", "---\r\n\tx\r\nname: d\r\n---\r\n", {"d", kAbsent, kAbsent}},
     {"repeated yaml key", "---\nname: a\nname: b\n---\n", {"b", kAbsent, kAbsent}},
 };
@@ -132,10 +153,10 @@ TEST(GradeDescription, Table) {
 
 TEST(HumanSize, Boundaries) {
   const std::pair<std::uint64_t, std::string_view> cases[] = {
-      {0, "0 B"},           {1023, "1023 B"},         {1024, "1 KB"},
-      {2047, "1 KB"},       {1048575, "1023 KB"},     {1048576, "1.0 MB"},
-      {1310720, "1.2 MB"},  {1572864, "1.5 MB"},      {1835008, "1.8 MB"},
-      {1363148, "1.3 MB"},  {1073741824, "1024.0 MB"}, {UINT64_MAX, "17592186044416.0 MB"},
+      {0, "0 B"},          {1023, "1023 B"},          {1024, "1 KB"},
+      {2047, "1 KB"},      {1048575, "1023 KB"},      {1048576, "1.0 MB"},
+      {1310720, "1.2 MB"}, {1572864, "1.5 MB"},       {1835008, "1.8 MB"},
+      {1363148, "1.3 MB"}, {1073741824, "1024.0 MB"}, {UINT64_MAX, "17592186044416.0 MB"},
   };
   for (const auto& [bytes, want] : cases) EXPECT_EQ(human_size(bytes), want) << bytes;
 }
@@ -198,13 +219,28 @@ TEST(DirStats, TimesBefore1970CountOnlyInSizeAndNumber) {
   EXPECT_EQ(dir_stats(tmp.path(), 0).newest_mtime, 1u);
 }
 
+// Runs `check` in a child process that cannot read what others may not:
+// as root, the child becomes the user nobody first. Passes when it exits 0.
+template <class Check>
+void expect_as_unprivileged(const fs::path& tree, Check check) {
+  fs::permissions(tree, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+        std::_Exit(check() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DirStats, UnreadableSubdirectoryContributesZeros) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   TempDir tmp;
   write_file(tmp / "a", "12");
   write_file(tmp / "locked" / "b", "345");
   fs::permissions(tmp / "locked", fs::perms::none);
-  EXPECT_EQ(dir_stats(tmp.path(), 0).file_count, 1u);
+  expect_as_unprivileged(tmp.path(), [&] {
+    const DirStats got = dir_stats(tmp.path(), 0);
+    return got.total_bytes == 2 && got.file_count == 1;
+  });
 }
 
 std::vector<SkillInfo> scan(const fs::path& root, std::optional<std::string> plugin = {}) {
@@ -251,8 +287,8 @@ TEST(ScanSkillRoot, FillsEveryField) {
 TEST(ScanSkillRoot, WhatCountsAsASkill) {
   TempDir tmp;
   const fs::path root = tmp / "root";
-  write_file(root / "SKILL.md", "---\nname: loose\n---\n");     // a file in the root
-  fs::create_directories(root / "md-is-dir" / "SKILL.md");         // SKILL.md a directory
+  write_file(root / "SKILL.md", "---\nname: loose\n---\n");  // a file in the root
+  fs::create_directories(root / "md-is-dir" / "SKILL.md");   // SKILL.md a directory
   fs::create_directories(root / "no-md");
   write_file(root / "lower" / "skill.md", "---\nname: lower\n---\n");
   write_file(root / "plain" / "SKILL.md", "no front matter");
@@ -317,18 +353,17 @@ TEST(ScanSkillRoot, InvalidUtf8InNamesAndFiles) {
 }
 
 TEST(ScanSkillRoot, UnreadableSkillFileKeepsItsStatistics) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir tmp;
   const fs::path skill = tmp / "root" / "locked";
   write_file(skill / "SKILL.md", "---\nname: hidden\ndescription: x\n---\n");
   fs::permissions(skill / "SKILL.md", fs::perms::none);
-  const auto got = scan(tmp / "root");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].name, "locked");
-  EXPECT_EQ(got[0].description, "");
-  EXPECT_EQ(got[0].desc_quality, "bad");
-  EXPECT_EQ(got[0].file_count, 1u);
-  EXPECT_EQ(got[0].size_bytes, fs::file_size(skill / "SKILL.md"));
+  const std::uint64_t size = fs::file_size(skill / "SKILL.md");
+  expect_as_unprivileged(tmp.path(), [&] {
+    const auto got = scan(tmp / "root");
+    return got.size() == 1 && got[0].name == "locked" && got[0].description.empty() &&
+           !got[0].allowed_tools && got[0].desc_quality == "bad" && got[0].file_count == 1 &&
+           got[0].size_bytes == size;
+  });
 }
 
 TEST(ScanSkillRoot, AllBefore1970GivesNoAge) {

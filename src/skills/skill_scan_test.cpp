@@ -1,9 +1,9 @@
 #include "skills/skill_scan.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "testing/temp_home.h"
 
@@ -21,7 +21,8 @@ void make_skill(const fs::path& dir, std::string_view name) {
 
 std::vector<std::string> names_and_scopes(const std::vector<SkillInfo>& skills) {
   std::vector<std::string> out;
-  for (const SkillInfo& s : skills) out.push_back(s.name + "/" + s.scope + "/" + s.plugin.value_or("-"));
+  for (const SkillInfo& s : skills)
+    out.push_back(s.name + "/" + s.scope + "/" + s.plugin.value_or("-"));
   return out;
 }
 
@@ -54,8 +55,10 @@ TEST_F(ScanFixture, RootsInOrderThenSortedByLowerCasedName) {
   make_skill(outside / "inst/a/skills/s", "sAme");
   // Keys in the file out of order; visited in byte order (upper case first).
   write_plugins(R"({"plugins": {
-      "zeta@market": [{"installPath": ")" + (outside / "inst/z").string() + R"("}],
-      "Alpha@market": [{"installPath": ")" + (outside / "inst/a").string() + R"("}]}})");
+      "zeta@market": [{"installPath": ")" +
+                (outside / "inst/z").string() + R"("}],
+      "Alpha@market": [{"installPath": ")" +
+                (outside / "inst/a").string() + R"("}]}})");
   testing::ScopedCwd in_project(outside / "proj");
   EXPECT_EQ(names_and_scopes(scan_all_skills()),
             (std::vector<std::string>{"alpha/plugin/zeta", "Beta/personal/-", "SAME/personal/-",
@@ -66,8 +69,8 @@ TEST_F(ScanFixture, RootsInOrderThenSortedByLowerCasedName) {
 TEST_F(ScanFixture, SameInstallPathTwiceListsItsSkillsTwice) {
   make_skill(outside / "inst/skills/x", "x");
   const std::string path = (outside / "inst").string();
-  write_plugins(R"({"plugins": {"a@m": [{"installPath": ")" + path + R"("}], "b@m": [{"installPath": ")" +
-                path + R"("}]}})");
+  write_plugins(R"({"plugins": {"a@m": [{"installPath": ")" + path +
+                R"("}], "b@m": [{"installPath": ")" + path + R"("}]}})");
   EXPECT_EQ(names_and_scopes(scan_all_skills()),
             (std::vector<std::string>{"x/plugin/a", "x/plugin/b"}));
 }
@@ -87,7 +90,8 @@ TEST(ParsePluginList, Table) {
     std::vector<PluginRoot> want;
   };
   const Case cases[] = {
-      {"names from keys", R"({"plugins": {"tools@a@b": [{"installPath": "/t"}], "@x": [{"installPath": "/x"}], "bare": [{"installPath": "/b"}]}})",
+      {"names from keys",
+       R"({"plugins": {"tools@a@b": [{"installPath": "/t"}], "@x": [{"installPath": "/x"}], "bare": [{"installPath": "/b"}]}})",
        {{"", "/x"}, {"bare", "/b"}, {"tools", "/t"}}},
       {"first qualifying install record",
        R"({"plugins": {"p@m": [1, {"other": 1}, {"installPath": 7}, {"installPath": "/third"}, {"installPath": "/fourth"}]}})",
@@ -95,7 +99,8 @@ TEST(ParsePluginList, Table) {
       {"members of other forms skipped",
        R"({"plugins": {"a": {"installPath": "/a"}, "b": [], "c": [{"installPath": null}], "d": [{"installPath": "/d"}]}, "x": 1})",
        {{"d", "/d"}}},
-      {"byte order of keys", R"({"plugins": {"b": [{"installPath": "2"}], "B": [{"installPath": "1"}], "é": [{"installPath": "3"}]}})",
+      {"byte order of keys",
+       R"({"plugins": {"b": [{"installPath": "2"}], "B": [{"installPath": "1"}], "é": [{"installPath": "3"}]}})",
        {{"B", "1"}, {"b", "2"}, {"é", "3"}}},
       {"top level an array", R"([{"plugins": {}}])", {}},
       {"plugins an array", R"({"plugins": [{"installPath": "/a"}]})", {}},
@@ -105,7 +110,11 @@ TEST(ParsePluginList, Table) {
       {"invalid utf-8", "{\"plugins\": {\"a\xFF\": [{\"installPath\": \"/a\"}]}}", {}},
       {"comment", "{\"plugins\": {/* c */ \"a\": [{\"installPath\": \"/a\"}]}}", {}},
       {"empty", "", {}},
-      {"deep nesting", std::string_view("{\"plugins\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}"), {}},
+      {"deep nesting",
+       std::string_view(
+           "{\"plugins\": "
+           "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}"),
+       {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_plugin_list(c.json), c.want) << c.label;
 }
@@ -113,7 +122,8 @@ TEST(ParsePluginList, Table) {
 TEST(ReadPluginList, MissingFileIsNoPlugins) {
   TempDir home;
   EXPECT_TRUE(read_plugin_list(home.path()).empty());
-  write_file(home / ".claude/plugins/installed_plugins.json", R"({"plugins": {"a@b": [{"installPath": "/p"}]}})");
+  write_file(home / ".claude/plugins/installed_plugins.json",
+             R"({"plugins": {"a@b": [{"installPath": "/p"}]}})");
   EXPECT_EQ(read_plugin_list(home.path()), (std::vector<PluginRoot>{{"a", "/p"}}));
 }
 
@@ -151,17 +161,18 @@ TEST(SkillsToJson, ByteExact) {
   b.scope = "plugin";
   b.plugin = "tools";
   b.allowed_tools = "Read, Grep";
-  EXPECT_EQ(skills_to_json({a, b}),
-            "[{\"name\":\"demo \\\"q\\\" \\\\ é\\u0001\",\"scope\":\"personal\",\"plugin\":null,"
-            "\"description\":\"line\\nbreak\\ttab/slash\",\"allowed_tools\":null,"
-            "\"size_bytes\":18446744073709551615,\"size_human\":\"17592186044416.0 MB\","
-            "\"file_count\":4294967295,\"modified\":\"—\",\"modified_ts\":0,\"desc_quality\":\"bad\","
-            "\"path\":\"C:\\\\Users\\\\someone\\\\.claude\\\\skills\\\\demo\"},"
-            "{\"name\":\"demo \\\"q\\\" \\\\ é\\u0001\",\"scope\":\"plugin\",\"plugin\":\"tools\","
-            "\"description\":\"line\\nbreak\\ttab/slash\",\"allowed_tools\":\"Read, Grep\","
-            "\"size_bytes\":18446744073709551615,\"size_human\":\"17592186044416.0 MB\","
-            "\"file_count\":4294967295,\"modified\":\"—\",\"modified_ts\":0,\"desc_quality\":\"bad\","
-            "\"path\":\"C:\\\\Users\\\\someone\\\\.claude\\\\skills\\\\demo\"}]");
+  EXPECT_EQ(
+      skills_to_json({a, b}),
+      "[{\"name\":\"demo \\\"q\\\" \\\\ é\\u0001\",\"scope\":\"personal\",\"plugin\":null,"
+      "\"description\":\"line\\nbreak\\ttab/slash\",\"allowed_tools\":null,"
+      "\"size_bytes\":18446744073709551615,\"size_human\":\"17592186044416.0 MB\","
+      "\"file_count\":4294967295,\"modified\":\"—\",\"modified_ts\":0,\"desc_quality\":\"bad\","
+      "\"path\":\"C:\\\\Users\\\\someone\\\\.claude\\\\skills\\\\demo\"},"
+      "{\"name\":\"demo \\\"q\\\" \\\\ é\\u0001\",\"scope\":\"plugin\",\"plugin\":\"tools\","
+      "\"description\":\"line\\nbreak\\ttab/slash\",\"allowed_tools\":\"Read, Grep\","
+      "\"size_bytes\":18446744073709551615,\"size_human\":\"17592186044416.0 MB\","
+      "\"file_count\":4294967295,\"modified\":\"—\",\"modified_ts\":0,\"desc_quality\":\"bad\","
+      "\"path\":\"C:\\\\Users\\\\someone\\\\.claude\\\\skills\\\\demo\"}]");
   const auto parsed = nlohmann::json::parse(skills_to_json({b}));
   EXPECT_EQ(parsed[0]["name"], a.name);
 }

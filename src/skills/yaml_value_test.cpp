@@ -14,18 +14,18 @@ struct ScalarCase {
 
 // Plain scalars under the core schema; quoted ones are always strings.
 constexpr ScalarCase kScalars[] = {
-    {"true", Kind::kBoolean},    {"False", Kind::kBoolean},  {"TRUE", Kind::kBoolean},
-    {"yes", Kind::kString},      {"no", Kind::kString},      {"on", Kind::kString},
-    {"null", Kind::kNull},       {"~", Kind::kNull},         {"", Kind::kNull},
-    {"NULL", Kind::kNull},       {"nil", Kind::kString},     {"123", Kind::kNumber},
-    {"-7", Kind::kNumber},       {"+3", Kind::kNumber},      {"0o17", Kind::kNumber},
-    {"0x1F", Kind::kNumber},     {"0x", Kind::kString},      {"0o8", Kind::kString},
-    {"1.5", Kind::kNumber},      {".5", Kind::kNumber},      {"5.", Kind::kNumber},
-    {"1e3", Kind::kNumber},      {"1.2E-3", Kind::kNumber},  {"1e", Kind::kString},
-    {".", Kind::kString},        {"-.inf", Kind::kNumber},   {".NaN", Kind::kNumber},
-    {"-.nan", Kind::kString},    {"1_000", Kind::kString},   {"12:30", Kind::kString},
-    {"'true'", Kind::kString},   {"\"123\"", Kind::kString}, {"'~'", Kind::kString},
-    {"\"\"", Kind::kString},     {"Read Grep", Kind::kString},
+    {"true", Kind::kBoolean},  {"False", Kind::kBoolean},    {"TRUE", Kind::kBoolean},
+    {"yes", Kind::kString},    {"no", Kind::kString},        {"on", Kind::kString},
+    {"null", Kind::kNull},     {"~", Kind::kNull},           {"", Kind::kNull},
+    {"NULL", Kind::kNull},     {"nil", Kind::kString},       {"123", Kind::kNumber},
+    {"-7", Kind::kNumber},     {"+3", Kind::kNumber},        {"0o17", Kind::kNumber},
+    {"0x1F", Kind::kNumber},   {"0x", Kind::kString},        {"0o8", Kind::kString},
+    {"1.5", Kind::kNumber},    {".5", Kind::kNumber},        {"5.", Kind::kNumber},
+    {"1e3", Kind::kNumber},    {"1.2E-3", Kind::kNumber},    {"1e", Kind::kString},
+    {".", Kind::kString},      {"-.inf", Kind::kNumber},     {".NaN", Kind::kNumber},
+    {"-.nan", Kind::kString},  {"1_000", Kind::kString},     {"12:30", Kind::kString},
+    {"'true'", Kind::kString}, {"\"123\"", Kind::kString},   {"'~'", Kind::kString},
+    {"\"\"", Kind::kString},   {"Read Grep", Kind::kString},
 };
 
 TEST(YamlParse, CoreSchemaResolvesPlainScalarsOnly) {

@@ -5,6 +5,8 @@
 namespace morvane::platform {
 
 // A path here is bytes, which are UTF-8 by convention only.
-std::string path_text(const std::filesystem::path& path) { return text::decode_lossy(path.native()); }
+std::string path_text(const std::filesystem::path& path) {
+  return text::decode_lossy(path.native());
+}
 
 }  // namespace morvane::platform
