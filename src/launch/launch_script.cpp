@@ -68,11 +68,12 @@ std::string sh_quote(std::string_view text) {
 std::string build_sh_launch_script(std::string_view exe, std::span<const std::string> args,
                                    std::string_view workdir, bool wait_for_enter) {
   // "cd -" would go to $OLDPWD, whatever follows "--".
-  const std::string dir = workdir == "-" ? std::string("./-") : std::string(workdir);
+  std::string dir = sh_quote(workdir);
+  if (dir == "'-'") dir = "'./-'";
   const std::string program = sh_quote(exe);
   std::string script = "#!/bin/sh\n";
   script += "pause() { printf '%s' 'Press Enter to close: '; read -r _; }\n";
-  script += "cd -- " + sh_quote(dir) + " || { pause; exit 1; }\n";
+  script += "cd -- " + dir + " || { pause; exit 1; }\n";
   script += "command -v " + program + " >/dev/null 2>&1 || { printf '%s\\n' " +
             sh_quote(std::string(exe) + ": command not found") + " >&2; pause; exit 127; }\n";
   script += program;
