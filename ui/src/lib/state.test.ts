@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, skill } from './testing/fake-shell';
-import { closeOverlays, originOf, page, reloadProfiles, resetPage, startLoads } from './state.svelte';
+import { chooseDirectory, closeOverlays, originOf, page, reloadProfiles, resetPage, startLoads } from './state.svelte';
 
 beforeEach(() => {
   resetPage();
@@ -85,4 +85,24 @@ it('Escape closes the popovers, the editor and the launch dialog, not the toast'
   closeOverlays();
   expect([page.openPlugin, page.openSkill, page.editing, page.launching]).toEqual([null, null, null, null]);
   expect(page.toastText).toBe('hi');
+});
+
+describe('chooseDirectory', () => {
+  it('starts in the given directory and gives only a single chosen text', async () => {
+    const cases: [string, unknown, string | null, Record<string, unknown>][] = [
+      ['/work', '/work/sub', '/work/sub', { directory: true, multiple: false, defaultPath: '/work' }],
+      ['', null, null, { directory: true, multiple: false }],
+      ['', ['/a', '/b'], null, { directory: true, multiple: false }]
+    ];
+    for (const [current, answer, want, args] of cases) {
+      const fake = installFakeShell({ 'dialog:open': answer });
+      expect(await chooseDirectory(current)).toBe(want);
+      expect(fake.calls).toEqual([{ cmd: 'dialog:open', args }]);
+    }
+  });
+
+  it('gives none when the picker fails', async () => {
+    installFakeShell({});
+    expect(await chooseDirectory('/x')).toBeNull();
+  });
 });
