@@ -4,6 +4,7 @@
 # Usage: invoke_profiles_test.sh path/to/morvane-invoke
 set -u
 invoke=$1
+[ -x "$invoke" ] || { echo "FAIL: no program at $invoke"; exit 1; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"

@@ -17,4 +17,11 @@ Result<std::string> list_mcp(const Payload& payload);
 Result<std::string> health_check(const Payload& payload);
 Result<std::string> claude_version(const Payload& payload);
 
+// The stored loadouts: "list_profiles" never fails; "save_profile" reads the
+// record "profile" and "delete_profile" the string "id", both answer null on
+// success and otherwise the store's error text.
+Result<std::string> list_profiles(const Payload& payload);
+Result<std::string> save_profile(const Payload& payload);
+Result<std::string> delete_profile(const Payload& payload);
+
 }  // namespace morvane::commands

@@ -17,6 +17,9 @@ constexpr Command kCommands[] = {
     {"list_mcp", commands::list_mcp},
     {"health_check", commands::health_check},
     {"claude_version", commands::claude_version},
+    {"list_profiles", commands::list_profiles},
+    {"save_profile", commands::save_profile},
+    {"delete_profile", commands::delete_profile},
 };
 
 }  // namespace

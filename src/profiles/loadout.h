@@ -19,10 +19,10 @@ namespace morvane {
 // One skill chosen in a loadout. JSON keys: "name", "scope", "plugin",
 // "path"; "name" and "scope" are required.
 struct SkillRef {
-  std::string name;
-  std::string scope;                  // "personal", "project" or "plugin" (not checked)
-  std::optional<std::string> plugin;  // the plugin that provides the skill
-  std::string path;                   // the skill's directory as the scan listed it
+  std::string name{};
+  std::string scope{};                  // "personal", "project" or "plugin" (not checked)
+  std::optional<std::string> plugin{};  // the plugin that provides the skill
+  std::string path{};                   // the skill's directory as the scan listed it
 
   bool operator==(const SkillRef&) const = default;
 };
@@ -30,9 +30,9 @@ struct SkillRef {
 // One MCP server chosen in a loadout. JSON keys: "name", "scope",
 // "sourcePath"; "name" and "scope" are required.
 struct McpRef {
-  std::string name;
-  std::string scope;
-  std::string source_path;  // "sourcePath"
+  std::string name{};
+  std::string scope{};
+  std::string source_path{};  // "sourcePath"
 
   bool operator==(const McpRef&) const = default;
 };
@@ -42,16 +42,16 @@ struct McpRef {
 // "builtin"; "id", "name" and "agent" are required. Texts are kept exactly
 // as read: nothing is trimmed or checked here.
 struct Loadout {
-  std::string id;
-  std::string name;
-  std::string note;
-  std::string agent;  // "claude" or "codex", checked only when saving
-  std::string workdir;
-  std::vector<SkillRef> skills;
-  std::vector<McpRef> mcps;
-  std::optional<std::string> model;  // absent, empty and non-empty stay distinct
-  std::optional<std::string> effort;
-  std::optional<std::string> prompt;
+  std::string id{};
+  std::string name{};
+  std::string note{};
+  std::string agent{};  // "claude" or "codex", checked only when saving
+  std::string workdir{};
+  std::vector<SkillRef> skills{};
+  std::vector<McpRef> mcps{};
+  std::optional<std::string> model{};  // absent, empty and non-empty stay distinct
+  std::optional<std::string> effort{};
+  std::optional<std::string> prompt{};
   bool skip_perms = false;  // "skipPerms"
   bool builtin = false;     // true on the built-in templates
 
