@@ -46,9 +46,9 @@ std::string classify_status(std::string_view text);
 void collect_server_scopes(const nlohmann::json& config, std::string_view scope,
                            ServerScopeMap& scopes, bool replace);
 
-// The servers named in the text that `claude mcp list` printed, in the order
-// of its lines, scoped from `scopes`. Lines that do not have the shape of a
-// server give nothing.
+// The servers named in the text that `claude mcp list` printed (valid
+// UTF-8), in the order of its lines, scoped from `scopes`. Lines that do not
+// have the shape of a server give nothing.
 std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScopeMap& scopes);
 
 // Runs `claude mcp list` (waiting at most CLI_TIMEOUT_SECS) and scopes its

@@ -6,6 +6,7 @@
 
 #include "mcp/fake_claude.h"
 #include "platform/path_text.h"
+#include "text/utf8.h"
 
 namespace morvane {
 namespace {
@@ -33,7 +34,7 @@ std::string describe(const std::vector<McpServerInfo>& servers) {
 
 TEST(McpList, StatusGlyphsAreTheNineMarks) {
   EXPECT_EQ(STATUS_GLYPHS.size(), 25u);
-  EXPECT_EQ(kHostedServicePrefix, "claude.ai ");
+  EXPECT_EQ(text::count_scalars(STATUS_GLYPHS), 9u);
 }
 
 TEST(McpList, ClassifiesStatusTexts) {
