@@ -1,6 +1,7 @@
 #include "mcp/config_file.h"
 
 #include "platform/fs.h"
+#include "platform/path_text.h"
 #include "text/utf8.h"
 
 namespace morvane {
@@ -11,6 +12,15 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
   auto value = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
+}
+
+const nlohmann::json* project_member(const nlohmann::json& config,
+                                     const std::filesystem::path& dir) {
+  if (!config.is_object()) return nullptr;
+  const auto projects = config.find("projects");
+  if (projects == config.end() || !projects->is_object()) return nullptr;
+  const auto member = projects->find(platform::path_text(dir));
+  return member == projects->end() ? nullptr : &*member;
 }
 
 }  // namespace morvane

@@ -14,4 +14,10 @@ namespace morvane {
 // no caller reports it.
 std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path);
 
+// The member of `config`'s "projects" object whose key is `dir` as text,
+// compared byte for byte: another letter case, other separators or a
+// trailing separator name another project. Nothing when there is none.
+const nlohmann::json* project_member(const nlohmann::json& config,
+                                     const std::filesystem::path& dir);
+
 }  // namespace morvane

@@ -4,7 +4,6 @@
 
 #include "mcp/claude_runner.h"
 #include "mcp/config_file.h"
-#include "platform/path_text.h"
 #include "profiles/home_dir.h"
 #include "skills/project_root.h"
 #include "text/unicode.h"
@@ -100,11 +99,10 @@ ServerScopeMap read_server_scopes(const std::optional<std::filesystem::path>& ro
   ServerScopeMap scopes;
   if (const auto user = read_config_file(home_dir() / ".claude.json")) {
     collect_server_scopes(*user, "user", scopes, true);
-    const auto projects = user->find("projects");
-    if (root && projects != user->end() && projects->is_object()) {
-      // The member's key must spell the root exactly as the system does.
-      const auto member = projects->find(platform::path_text(*root));
-      if (member != projects->end()) collect_server_scopes(*member, "local", scopes, false);
+    if (root) {
+      if (const auto* member = project_member(*user, *root)) {
+        collect_server_scopes(*member, "local", scopes, false);
+      }
     }
   }
   if (root) {
