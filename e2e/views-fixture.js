@@ -1,0 +1,83 @@
+// A fixture home for the views' browser tests: the public skills as personal
+// skills and again as a plugin, a fat skill and a weak one, a `claude` that
+// lists a few servers, a project directory holding CLAUDE.md, and fake
+// `x-terminal-emulator` and `codex` programs so a launch starts nothing real.
+import { chmodSync, cpSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { repoRoot } from './harness.js';
+
+const realSkills = path.resolve(repoRoot, '../shared/fixtures/real-skills');
+export const pluginSkillNames = ['canvas-design', 'mcp-builder', 'skill-creator', 'theme-factory'];
+
+// What the fake `claude mcp list` prints: a progress line, then one line per server.
+const mcpList = [
+  'Checking MCP server health...',
+  '',
+  'github: npx -y @modelcontextprotocol/server-github - ✓ Connected',
+  'linear: https://mcp.linear.app/mcp (HTTP) - ! Needs authentication',
+  'plugin:figma:figma: http://127.0.0.1:3845/mcp (HTTP) - ✗ Failed to connect',
+  'claude.ai Gmail: https://gmail.mcp.claude.com/mcp (HTTP) - ✓ Connected',
+].join('\n');
+
+export const claudeScript =
+  '#!/bin/sh\n' +
+  `if [ "$1" = "--version" ]; then echo '2.1.328 (Claude Code)'; exit 0; fi\n` +
+  `if [ "$1" = "mcp" ] && [ "$2" = "list" ]; then cat <<'EOF'\n${mcpList}\nEOF\nexit 0; fi\nexit 1\n`;
+
+function skill(root, name, description, extra = {}) {
+  const dir = path.join(root, name);
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, 'SKILL.md'), `---\nname: ${name}\ndescription: ${description}\n---\n\n# ${name}\n`);
+  for (const [file, body] of Object.entries(extra)) writeFileSync(path.join(dir, file), body);
+}
+
+/** Builds the fixture home; answers the home and the project directory. */
+export function makeFixtureHome() {
+  const base = mkdtempSync(path.join(tmpdir(), 'morvane-views-'));
+  const home = path.join(base, 'home');
+  const personal = path.join(home, '.claude', 'skills');
+  cpSync(realSkills, personal, { recursive: true });
+  skill(personal, 'weak-one', 'Helps.');
+  skill(personal, 'fat-assets', 'Bundles the brand image assets for slides and documents when a deck needs them.', {
+    'assets.bin': Buffer.alloc(1_100_000, 7),
+  });
+
+  const pluginDir = path.join(home, 'plugins', 'toolkit');
+  for (const name of pluginSkillNames) {
+    cpSync(path.join(realSkills, name), path.join(pluginDir, 'skills', name), { recursive: true });
+  }
+  mkdirSync(path.join(home, '.claude', 'plugins'), { recursive: true });
+  writeFileSync(
+    path.join(home, '.claude', 'plugins', 'installed_plugins.json'),
+    JSON.stringify({ version: 2, plugins: { 'toolkit@market': [{ installPath: pluginDir }] } }),
+  );
+  writeFileSync(
+    path.join(home, '.claude.json'),
+    JSON.stringify({
+      mcpServers: {
+        github: { command: 'npx', args: ['-y', '@modelcontextprotocol/server-github'] },
+        linear: { type: 'http', url: 'https://mcp.linear.app/mcp' },
+      },
+    }),
+  );
+
+  const project = path.join(base, 'project');
+  mkdirSync(project, { recursive: true });
+  writeFileSync(path.join(project, 'CLAUDE.md'), '# Project notes\n');
+  return { home, project };
+}
+
+/**
+ * Puts a fake terminal and a fake `codex` into the directory first on PATH.
+ * The terminal writes its working directory and its arguments, one a line,
+ * to `record`, and runs nothing.
+ */
+export function installFakeTerminal(binDir, record) {
+  const terminal = path.join(binDir, 'x-terminal-emulator');
+  writeFileSync(terminal, `#!/bin/sh\n{ pwd; for a in "$@"; do printf '%s\\n' "$a"; done; } > '${record}'\n`);
+  chmodSync(terminal, 0o755);
+  const codex = path.join(binDir, 'codex');
+  writeFileSync(codex, '#!/bin/sh\nexit 0\n');
+  chmodSync(codex, 0o755);
+}
