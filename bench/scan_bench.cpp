@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,8 @@ void run_du(const fs::path& dir) {
 // Keeps the median real time of each benchmark, in milliseconds.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median")
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
     if (scan == 0 || du == 0) continue;
     std::printf("| %d | %d | %.2f | %.2f | %.2f |\n", n, n * 20, scan, du, scan / du);
   }
+  std::fflush(stdout);
   std::error_code ec;
   fs::remove_all(base, ec);
   return 0;
