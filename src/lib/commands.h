@@ -24,4 +24,12 @@ Result<std::string> list_profiles(const Payload& payload);
 Result<std::string> save_profile(const Payload& payload);
 Result<std::string> delete_profile(const Payload& payload);
 
+// The launcher: "preflight_workdir" reads the string "workdir" and answers
+// the labels found as an array; "launch_agent" reads "id", then the
+// optional "workdirOverride", then "confirmed", finds the loadout among the
+// templates and stored profiles ("Profile not found: {id}") and answers the
+// launcher's text as a string, or its error text.
+Result<std::string> preflight_workdir(const Payload& payload);
+Result<std::string> launch_agent(const Payload& payload);
+
 }  // namespace morvane::commands

@@ -20,6 +20,8 @@ constexpr Command kCommands[] = {
     {"list_profiles", commands::list_profiles},
     {"save_profile", commands::save_profile},
     {"delete_profile", commands::delete_profile},
+    {"preflight_workdir", commands::preflight_workdir},
+    {"launch_agent", commands::launch_agent},
 };
 
 }  // namespace

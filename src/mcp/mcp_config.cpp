@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "mcp/config_file.h"
-#include "platform/path_text.h"
 #include "profiles/home_dir.h"
 
 namespace morvane {
@@ -24,14 +23,8 @@ McpResolution resolve_mcp_refs(const std::filesystem::path& workdir,
 
   if (auto config = read_config_file(home_dir() / ".claude.json")) {
     collect_server_configs(*config, user);
-    if (config->is_object()) {
-      const auto projects = config->find("projects");
-      if (projects != config->end() && projects->is_object()) {
-        // The key is compared with the directory's text byte for byte: no
-        // change of case, separators or a trailing separator.
-        const auto member = projects->find(platform::path_text(workdir));
-        if (member != projects->end()) collect_server_configs(*member, local);
-      }
+    if (const nlohmann::json* member = project_member(*config, workdir)) {
+      collect_server_configs(*member, local);
     }
   }
   if (auto config = read_config_file(workdir / ".mcp.json")) {
