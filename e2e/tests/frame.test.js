@@ -58,6 +58,21 @@ describe('frame, main page and settings', () => {
     assert.equal(await app.page.title(), 'Morvane');
   });
 
+  test('both typefaces come from the page\'s own font files', async () => {
+    const faces = await app.page.evaluate(async () => {
+      await document.fonts.ready;
+      await Promise.all([document.fonts.load("14px 'Hanken Grotesk'"), document.fonts.load("600 40px 'Cormorant Garamond'")]);
+      return [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/["']/g, ''));
+    });
+    assert.ok(faces.includes('Hanken Grotesk'), faces.join(', '));
+    assert.ok(faces.includes('Cormorant Garamond'), faces.join(', '));
+    const fontFiles = await app.page.evaluate(() =>
+      performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => p.endsWith('.woff2')),
+    );
+    assert.ok(fontFiles.length > 0);
+    for (const p of fontFiles) assert.match(p, /^\/fonts\/(hankengrotesk|cormorantgaramond)-[0-9a-f]{8}\.woff2$/);
+  });
+
   test('the sidebar switches views and Settings is never the active entry', async () => {
     const { page } = app;
     for (const [label, heading] of [['MCPs', 'MCP Server'], ['Agent Starter', 'Agent Starter'], ['Health', 'Health'], ['Skills', 'Skills']]) {
