@@ -75,28 +75,26 @@ export function logError(what: string, error: unknown): void {
   console.error(`${what}: ${String(error)}`);
 }
 
-/** Skills task: the skill list and the version count only when both answer. */
+/** Both answers, or none when either call fails (each failure is logged). */
+async function bothOrNone<A, B>(what: string, a: Promise<A>, b: Promise<B>): Promise<[A, B] | null> {
+  const [ra, rb] = await Promise.allSettled([a, b]);
+  if (ra.status === 'fulfilled' && rb.status === 'fulfilled') return [ra.value, rb.value];
+  for (const r of [ra, rb]) if (r.status === 'rejected') logError(what, r.reason);
+  return null;
+}
+
+/** Skills task: the skill list and the version are taken only together. */
 export async function loadSkills(): Promise<void> {
-  const [skills, version] = await Promise.allSettled([shell.scanSkills(), shell.claudeVersion()]);
-  if (skills.status === 'fulfilled' && version.status === 'fulfilled') {
-    page.skillList = skills.value;
-    page.claudeVersion = version.value;
-  } else {
-    for (const r of [skills, version]) if (r.status === 'rejected') logError('skill scan', r.reason);
-    page.scanFailed = true;
-  }
+  const answers = await bothOrNone('skill scan', shell.scanSkills(), shell.claudeVersion());
+  if (answers) [page.skillList, page.claudeVersion] = answers;
+  else page.scanFailed = true;
   page.skillsLoading = false;
 }
 
 /** Servers task: the server list and the findings, taken only together. */
 export async function loadServers(): Promise<void> {
-  const [servers, findings] = await Promise.allSettled([shell.listMcp(), shell.healthCheck()]);
-  if (servers.status === 'fulfilled' && findings.status === 'fulfilled') {
-    page.serverList = servers.value;
-    page.findingList = findings.value;
-  } else {
-    for (const r of [servers, findings]) if (r.status === 'rejected') logError('server list', r.reason);
-  }
+  const answers = await bothOrNone('server list', shell.listMcp(), shell.healthCheck());
+  if (answers) [page.serverList, page.findingList] = answers;
   page.serversLoading = false;
 }
 
