@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "base/json_describe.h"
+#include "profiles/json_text_tree.h"
 
 namespace morvane {
 namespace {
@@ -15,18 +15,9 @@ using nlohmann::ordered_json;
 // ---------------------------------------------------------------------------
 // Two kinds of input, one set of rules. The command argument arrives as a
 // parsed `json`, whose objects hold each key once, sorted by its bytes. The
-// profiles file is read as text into a `TextValue` tree that keeps members in
-// the order of the text, repeated keys included. The record rules below are
-// written once against the small set of accessors both provide.
-
-// A JSON value as the text held it: members in order and with repeats.
-struct TextValue {
-  enum class Kind { kScalar, kArray, kObject };
-  Kind kind = Kind::kScalar;
-  json scalar;                    // null, boolean, number or string
-  std::vector<std::string> keys;  // an object's keys, parallel to `items`
-  std::vector<TextValue> items;   // an array's elements or an object's values
-};
+// profiles file is read as text into a `JsonTextValue` tree that keeps
+// members in the order of the text, repeated keys included. The record rules
+// below are written once against the small set of accessors both provide.
 
 bool is_object(const json& v) { return v.is_object(); }
 bool is_array(const json& v) { return v.is_array(); }
@@ -42,21 +33,21 @@ bool for_each_member(const json& v, Visit&& visit) {
   return true;
 }
 
-bool is_object(const TextValue& v) { return v.kind == TextValue::Kind::kObject; }
-bool is_array(const TextValue& v) { return v.kind == TextValue::Kind::kArray; }
-const json& scalar_of(const TextValue& v) { return v.scalar; }
-std::string describe(const TextValue& v) {
+bool is_object(const JsonTextValue& v) { return v.kind == JsonTextValue::Kind::kObject; }
+bool is_array(const JsonTextValue& v) { return v.kind == JsonTextValue::Kind::kArray; }
+const json& scalar_of(const JsonTextValue& v) { return v.scalar; }
+std::string describe(const JsonTextValue& v) {
   switch (v.kind) {
-    case TextValue::Kind::kArray: return "sequence";
-    case TextValue::Kind::kObject: return "map";
-    case TextValue::Kind::kScalar: break;
+    case JsonTextValue::Kind::kArray: return "sequence";
+    case JsonTextValue::Kind::kObject: return "map";
+    case JsonTextValue::Kind::kScalar: break;
   }
   return describe_json_value(v.scalar);
 }
-std::size_t element_count(const TextValue& v) { return v.items.size(); }
-const TextValue& element(const TextValue& v, std::size_t i) { return v.items[i]; }
+std::size_t element_count(const JsonTextValue& v) { return v.items.size(); }
+const JsonTextValue& element(const JsonTextValue& v, std::size_t i) { return v.items[i]; }
 template <class Visit>
-bool for_each_member(const TextValue& v, Visit&& visit) {
+bool for_each_member(const JsonTextValue& v, Visit&& visit) {
   for (std::size_t i = 0; i < v.items.size(); ++i) {
     if (!visit(std::string_view(v.keys[i]), v.items[i])) return false;
   }
@@ -248,85 +239,6 @@ Result<Record> read_record(const V& value) {
 }
 
 // ---------------------------------------------------------------------------
-// The text reader: nlohmann's SAX events build a `TextValue` tree. Only the
-// levels a record can reach are kept (the list, a loadout, its fields, a
-// skill or server, its fields); deeper values are parsed but dropped, which
-// bounds both memory and the depth of the tree whatever the text nests.
-
-class TreeBuilder : public nlohmann::json_sax<json> {
- public:
-  // Containers opened at most this deep keep their contents.
-  static constexpr std::size_t kKeptDepth = 4;
-
-  TextValue& root() { return root_; }
-  const std::string& error() const { return error_; }
-
-  bool null() override { return put(json(nullptr)); }
-  bool boolean(bool value) override { return put(json(value)); }
-  bool number_integer(number_integer_t value) override { return put(json(value)); }
-  bool number_unsigned(number_unsigned_t value) override { return put(json(value)); }
-  bool number_float(number_float_t value, const string_t&) override { return put(json(value)); }
-  bool string(string_t& value) override { return put(json(std::move(value))); }
-  bool binary(binary_t&) override { return put(json(nullptr)); }
-
-  bool start_object(std::size_t) override { return open(TextValue::Kind::kObject); }
-  bool start_array(std::size_t) override { return open(TextValue::Kind::kArray); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-
-  bool key(string_t& value) override {
-    if (open_ <= kKeptDepth) stack_.back()->keys.push_back(std::move(value));
-    return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string_view text = e.what();
-    if (const auto tag = text.find("] "); text.starts_with("[json.exception") &&
-                                          tag != std::string_view::npos) {
-      text.remove_prefix(tag + 2);
-    }
-    error_ = text;
-    return false;
-  }
-
- private:
-  // Where the next value goes, or nothing when it lies too deep to keep.
-  // Pointers on the stack stay valid: a container's parent gains no item
-  // until the container is closed.
-  TextValue* slot() {
-    if (open_ == 0) return &root_;
-    if (open_ > kKeptDepth) return nullptr;
-    return &stack_.back()->items.emplace_back();
-  }
-
-  bool put(json value) {
-    if (TextValue* v = slot()) v->scalar = std::move(value);
-    return true;
-  }
-
-  bool open(TextValue::Kind kind) {
-    if (TextValue* v = slot()) {
-      v->kind = kind;
-      stack_.push_back(v);
-    }
-    ++open_;
-    return true;
-  }
-
-  bool close() {
-    if (open_ <= kKeptDepth + 1) stack_.pop_back();
-    --open_;
-    return true;
-  }
-
-  TextValue root_;
-  std::vector<TextValue*> stack_;  // the open containers that are kept
-  std::size_t open_ = 0;           // all open containers
-  std::string error_;
-};
-
-// ---------------------------------------------------------------------------
 // Writing: every key of a record, in field order.
 
 ordered_json to_ordered_json(const std::optional<std::string>& text) {
@@ -357,10 +269,12 @@ ordered_json to_ordered_json(const Loadout& l) {
   j["note"] = l.note;
   j["agent"] = l.agent;
   j["workdir"] = l.workdir;
-  ordered_json& skills = j["skills"] = ordered_json::array();
+  ordered_json skills = ordered_json::array();
   for (const SkillRef& s : l.skills) skills.push_back(to_ordered_json(s));
-  ordered_json& mcps = j["mcps"] = ordered_json::array();
+  j["skills"] = std::move(skills);
+  ordered_json mcps = ordered_json::array();
   for (const McpRef& m : l.mcps) mcps.push_back(to_ordered_json(m));
+  j["mcps"] = std::move(mcps);
   j["model"] = to_ordered_json(l.model);
   j["effort"] = to_ordered_json(l.effort);
   j["prompt"] = to_ordered_json(l.prompt);
@@ -391,10 +305,12 @@ Result<std::vector<Loadout>> loadouts_from_json_text(std::string_view text) {
   // The JSON reader would skip a byte-order mark; the profiles file must not
   // start with one.
   if (text.starts_with("\xEF\xBB\xBF")) return fail("unexpected byte-order mark at the start");
-  TreeBuilder builder;
-  if (!json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error());
+  // A list, a loadout, its fields, a skill or server, its fields: nothing
+  // deeper is ever read.
+  auto tree = read_json_text_tree(text, 4);
+  if (!tree) return fail(std::move(tree.error()));
   std::vector<Loadout> loadouts;
-  if (auto ok = read_list(builder.root(), loadouts); !ok) return fail(std::move(ok.error()));
+  if (auto ok = read_list(*tree, loadouts); !ok) return fail(std::move(ok.error()));
   return loadouts;
 }
 
