@@ -1,12 +1,10 @@
 #include "platform/replace_file.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
+#include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
 
 namespace morvane::platform {
@@ -50,16 +48,11 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileIntact) {
   const fs::path file = dir / "profiles.json";
   write_file(file, "old content");
 
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto r = replace_file(file, std::string(8192, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-
+  Result<void> r;
+  {
+    morvane::testing::ScopedFileSizeLimit limit(1024);
+    r = replace_file(file, std::string(8192, 'x'));
+  }
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "File too large (os error 27)");
   EXPECT_EQ(read_text(file), "old content");

@@ -1,11 +1,8 @@
 #include "profiles/profile_store.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <gtest/gtest.h>
 
+#include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
@@ -204,16 +201,11 @@ TEST(ProfileStore, AFailedWriteKeepsTheOldFile) {
 
   Loadout big = profile("b");
   big.note = std::string(16384, 'x');
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto saved = save_profile(big);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-
+  Result<void> saved;
+  {
+    testing::ScopedFileSizeLimit limit(4096);
+    saved = save_profile(big);
+  }
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "write " + profiles_path().string() + ": File too large (os error 27)");
   EXPECT_EQ(read_text(profiles_path()), before);
