@@ -119,6 +119,8 @@ describe('SettingsPanel', () => {
     open();
     const sw = screen.getByRole('switch', { name: 'Reduce motion' });
     expect(sw.getAttribute('aria-checked')).toBe('false');
+    expect(sw.getAttribute('type')).toBe('button');
+    expect(sw.querySelectorAll('.knob')).toHaveLength(1);
     await fireEvent.click(sw);
     expect(settings.reduceMotion).toBe(true);
     expect(sw.getAttribute('aria-checked')).toBe('true');
