@@ -1,0 +1,149 @@
+// The browser tests' harness: a fixture home, a fake `claude` on PATH, the
+// test server and Debian's chromium with the window shell's bridge.
+//
+//   const app = await startApp({ claudeVersion: '2.1.328 (Claude Code)' });
+//   await app.page.goto(app.url);
+//   ...
+//   await app.close();
+//
+// startApp(options):
+//   home           a directory to use as HOME (default: a fresh temp dir,
+//                  removed by close()); build fixtures in it before or after
+//   claudeVersion  what the fake `claude --version` prints (default
+//                  "2.1.328 (Claude Code)"); null puts no `claude` on PATH
+//   claudeScript   the whole body of the fake `claude` (a POSIX sh script)
+//                  instead of the default one
+// The returned object has page, context, browser, url (the app origin with
+// "/"), home, env (the server's environment), calls() (what the page asked
+// of the window and the system: ["minimize", "open_url https://…", …]),
+// answerDialogs(paths | null), push(message) (a shell message to the page's
+// onMessage listeners), invoke(cmd, args) (a call from the page) and close().
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..');
+export const buildDir = process.env.MORVANE_BUILD_DIR || path.join(repoRoot, 'build');
+
+// The shell's own page scripts, exactly as the window injects them.
+const bridgeScript = readFileSync(path.join(repoRoot, 'src/shell/bridge.js'), 'utf8');
+const openerScript = readFileSync(path.join(repoRoot, 'src/shell/opener.js'), 'utf8');
+
+export const chromiumArgs = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+function fakeClaude(dir, version, script) {
+  const bin = path.join(dir, 'bin');
+  mkdirSync(bin, { recursive: true });
+  const body =
+    script ??
+    `#!/bin/sh\nif [ "$1" = "--version" ]; then echo '${version}'; exit 0; fi\n` +
+      `if [ "$1" = "mcp" ] && [ "$2" = "list" ]; then echo 'No MCP servers configured.'; exit 0; fi\nexit 1\n`;
+  writeFileSync(path.join(bin, 'claude'), body);
+  chmodSync(path.join(bin, 'claude'), 0o755);
+  return bin;
+}
+
+function startServer(env) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(path.join(buildDir, 'morvane-test-server'), [], {
+      env,
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let out = '';
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`morvane-test-server ended with ${code}`)));
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening (http:\/\/\S+)/.exec(out);
+      if (match) resolve({ server, origin: match[1] });
+    });
+  });
+}
+
+export async function startApp(options = {}) {
+  const scratch = mkdtempSync(path.join(tmpdir(), 'morvane-e2e-'));
+  const home = options.home ?? path.join(scratch, 'home');
+  mkdirSync(home, { recursive: true });
+  const version = options.claudeVersion === undefined ? '2.1.328 (Claude Code)' : options.claudeVersion;
+  const pathDirs = ['/usr/bin', '/bin'];
+  if (version !== null || options.claudeScript) {
+    pathDirs.unshift(fakeClaude(scratch, version, options.claudeScript));
+  }
+  const env = { HOME: home, PATH: pathDirs.join(':'), LANG: 'C.UTF-8' };
+  const { server, origin } = await startServer(env);
+
+  const post = (route, body, headers = {}) =>
+    fetch(origin + route, { method: 'POST', body, headers }).then((r) => r.text());
+
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: chromiumArgs,
+  });
+  const context = await browser.newContext({ viewport: { width: 1180, height: 820 } });
+  // The binding and the init scripts are not subject to the page's policy,
+  // just as the window's user scripts are not.
+  await context.exposeBinding('__morvanePost', (source, text) =>
+    post('/ipc', text, {
+      'X-Morvane-Page-Uri': source.frame.url(),
+      'X-Morvane-Top-Frame': source.frame === source.page.mainFrame() ? '1' : '0',
+    }),
+  );
+  await context.addInitScript({
+    content: 'window.__MORVANE_TRANSPORT__ = (text) => window.__morvanePost(text);',
+  });
+  await context.addInitScript({ content: bridgeScript });
+  await context.addInitScript({ content: openerScript });
+  const page = await context.newPage();
+
+  return {
+    page,
+    context,
+    browser,
+    home,
+    env,
+    url: origin + '/',
+    origin,
+    calls: () => fetch(origin + '/__calls').then((r) => r.json()),
+    answerDialogs: (paths) => post('/__dialog', JSON.stringify(paths)),
+    push: (message) => page.evaluate((m) => window.__MORVANE_DELIVER__(m), message),
+    invoke: (cmd, args = {}) =>
+      page.evaluate(
+        ([c, a]) =>
+          window.__MORVANE__.invoke(c, a).then(
+            (value) => ({ ok: value }),
+            (error) => ({ err: error }),
+          ),
+        [cmd, args],
+      ),
+    async close() {
+      await browser.close().catch(() => {});
+      server.removeAllListeners('exit');
+      server.kill();
+      rmSync(scratch, { recursive: true, force: true });
+    },
+  };
+}
+
+// Runs the development tool with the harness's environment, for comparing
+// the page's answers with the back end's own.
+export function invokeBackEnd(env, name, args = '{}') {
+  return new Promise((resolve) => {
+    const child = spawn(path.join(buildDir, 'morvane-invoke'), [name, args], { env });
+    let out = '';
+    child.stdout.on('data', (c) => (out += c));
+    child.on('exit', (code) => resolve({ code, json: out ? JSON.parse(out) : undefined }));
+  });
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: start-up sweeps before the window maps, the
+# window is "Morvane" at 1180 x 820 without a frame, the page renders, the
+# page's Close button ends the process with 0; without a display start-up
+# fails with 101 and one line on the error stream.
+#   e2e/window_test.sh BUILD_DIR [SCREENSHOT]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shot=${2:-}
+app="$build/morvane"
+scratch=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+failed() { echo "window test: $*" >&2; exit 1; }
+
+# A fixture home with one run directory two days old and one an hour old,
+# and a `claude` that answers at once.
+home="$scratch/home"
+mkdir -p "$home/.morvane/launch/old-run/runtime" "$home/.morvane/launch/young-run/runtime" "$scratch/bin"
+touch -d '2 days ago' "$home/.morvane/launch/old-run"
+touch -d '1 hour ago' "$home/.morvane/launch/young-run"
+printf '#!/bin/sh\n[ "$1" = "--version" ] && echo "2.1.328 (Claude Code)"\nexit 0\n' >"$scratch/bin/claude"
+chmod +x "$scratch/bin/claude"
+export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin"
+unset USERPROFILE WAYLAND_DISPLAY
+
+# Start-up failure: no display to open.
+set +e
+DISPLAY= "$app" 2>"$scratch/stderr" >/dev/null
+code=$?
+set -e
+[ "$code" -eq 101 ] || failed "without a display the exit code is $code, not 101"
+[ "$(wc -l <"$scratch/stderr")" -eq 1 ] || failed "without a display stderr holds: $(cat "$scratch/stderr")"
+# That start swept too.
+[ ! -e "$home/.morvane/launch/old-run" ] || failed "the failed start did not sweep"
+mkdir -p "$home/.morvane/launch/old-run" && touch -d '2 days ago' "$home/.morvane/launch/old-run"
+
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+
+"$app" 2>"$scratch/app-stderr" &
+app_pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || failed "the program ended before its window showed: $(cat "$scratch/app-stderr")"
+  sleep 0.1
+done
+[ -n "$window" ] || failed "no window titled Morvane appeared"
+# The sweep ran before the window mapped.
+[ ! -e "$home/.morvane/launch/old-run" ] || failed "the two-day-old run directory is still there"
+[ -d "$home/.morvane/launch/young-run" ] || failed "the hour-old run directory was removed"
+
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "1180x820" ] || failed "the window is $geometry, not 1180x820"
+# No frame: the window asks the window manager for no decorations.
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+[[ "$hints" == *"= 0x2, 0x0, 0x0"* ]] || failed "the window asks for decorations: $hints"
+
+# The page renders: a screenshot of the window shows more than one colour.
+colours=0
+for _ in $(seq 60); do
+  import -window "$window" "$scratch/window.png" 2>/dev/null || true
+  colours=$(identify -format '%k' "$scratch/window.png" 2>/dev/null || echo 0)
+  [ "$colours" -gt 50 ] && break
+  sleep 0.5
+done
+[ "$colours" -gt 50 ] || failed "the window stayed blank ($colours colours)"
+# Give the page a moment to settle, then keep the picture if asked.
+sleep 1
+import -window "$window" "$scratch/window.png"
+[ -z "$shot" ] || cp "$scratch/window.png" "$shot"
+
+# The page's own Close button, at the right end of its title bar.
+xdotool mousemove --window "$window" 1157 16 click 1
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then failed "the Close button did not end the program"; fi
+set +e
+wait "$app_pid"
+code=$?
+set -e
+app_pid=
+[ "$code" -eq 0 ] || failed "closing the window ended the program with $code: $(cat "$scratch/app-stderr")"
+echo "window test: passed"

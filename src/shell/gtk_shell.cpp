@@ -1,0 +1,501 @@
+// The GTK 3 / WebKitGTK 4.1 window shell. Everything here runs on the GTK
+// main thread; other threads come in only through dispatch().
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/asset_serving.h"
+#include "shell/application.h"
+#include "shell/scripts.h"
+
+namespace morvane::shell {
+namespace {
+
+// The name under which the page reaches the shell:
+// window.webkit.messageHandlers.morvane.
+constexpr char kHandlerName[] = "morvane";
+constexpr char kScheme[] = "morvane";
+
+template <class T>
+struct GObjectDeleter {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+std::string take_error(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+class GtkShell final : public Application, public ShellHost {
+ public:
+  GtkShell(app::AppContext context, std::vector<Module> modules, CommandHandler handler)
+      : context_(std::move(context)),
+        router_(context_, *this, std::string(kAppOrigin), handler, std::move(modules)) {}
+
+  ~GtkShell() override {
+    if (window_) gtk_widget_destroy(window_);
+  }
+
+  void create();
+  int run() override;
+
+  // ShellHost
+  WindowState window_state() override;
+  std::vector<MonitorInfo> monitors() override;
+  std::optional<std::size_t> current_monitor() override;
+  Position cursor_position() override;
+  void minimize() override { gtk_window_iconify(GTK_WINDOW(window_)); }
+  void toggle_maximize() override;
+  void close() override { gtk_window_close(GTK_WINDOW(window_)); }
+  void start_dragging() override;
+  Result<void> open_url(const std::string& url) override;
+  Result<void> reveal_item(const std::string& path) override;
+  void choose(const FileDialog& dialog, DialogDone done) override;
+  void post_message(const std::string& json_text) override;
+  void exit(int code) override;
+  Result<void> restart() override;
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+
+  app::AppContext context_;
+  Router router_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  int exit_code_ = 0;
+  bool quitting_ = false;
+  // The last primary-button press on the page, which a drag continues.
+  struct Press {
+    int root_x = 0, root_y = 0;
+    guint32 time = GDK_CURRENT_TIME;
+  } last_press_;
+};
+
+void GtkShell::create() {
+  const app::MainWindowSettings& settings = context_.main_window;
+
+  WebKitWebContext* web_context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(web_context, kScheme, &GtkShell::serve, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(web_context), kScheme);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::morvane",
+                   G_CALLBACK(&GtkShell::on_message), this);
+  // The bridge and the plugins' scripts go into the top frame only: no
+  // frame below it gets window.__MORVANE__.
+  std::vector<std::string_view> scripts = {bridge_script()};
+  for (std::string_view script : router_.page_scripts()) scripts.push_back(script);
+  for (std::string_view script : scripts) {
+    const std::string source(script);
+    WebKitUserScript* user_script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(web_context);
+  g_object_unref(content);
+
+  WebKitSettings* view_settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(view_settings, settings.javascript);
+#ifdef NDEBUG
+  const bool devtools_default = false;
+#else
+  const bool devtools_default = true;
+#endif
+  webkit_settings_set_enable_developer_extras(view_settings,
+                                              settings.devtools.value_or(devtools_default));
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkShell::on_button_press), this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, settings.title.c_str());
+  gtk_window_set_default_size(window, settings.inner_size.width, settings.inner_size.height);
+  GdkGeometry hints{};
+  hints.min_width = settings.min_inner_size.width;
+  hints.min_height = settings.min_inner_size.height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_decorated(window, settings.decorations);
+  gtk_window_set_resizable(window, settings.resizable);
+  gtk_window_set_position(window, settings.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_accept_focus(window, settings.focusable);
+  gtk_window_set_keep_above(window, settings.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
+
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(context_.default_window_icon.data(),
+                                                      GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
+                                                      nullptr, nullptr));
+  gtk_window_set_icon(window, icon.get());
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Closing the main window ends the program; nothing intercepts it.
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     shell->window_ = nullptr;
+                     if (!shell->quitting_) {
+                       shell->quitting_ = true;
+                       gtk_main_quit();
+                     }
+                   }),
+                   this);
+
+  // The page is opened at the origin's root, which the asset rules answer
+  // with the page, so the page's router starts on its route "/".
+  const std::string page = settings.page == "index.html" ? "/" : "/" + settings.page;
+  webkit_web_view_load_uri(view_, (std::string(kAppOrigin) + page).c_str());
+  if (settings.visible) gtk_widget_show_all(window_);
+  if (settings.maximized) gtk_window_maximize(window);
+}
+
+int GtkShell::run() {
+  gtk_main();
+  return exit_code_;
+}
+
+void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  app::AssetResponse answer = app::serve_asset(shell->context_.assets, path ? path : "/",
+                                               shell->context_.security_policy);
+  if (answer.status != 200) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: %d",
+                                path ? path : "/", answer.status);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize length = answer.body.size();
+  auto* body = new std::string(std::move(answer.body));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(
+      body->data(), static_cast<gssize>(length), nullptr));
+  // The stream reads from `body`; it is freed with the stream.
+  g_object_set_data_full(G_OBJECT(stream.get()), "morvane-body", body,
+                         [](gpointer data) { delete static_cast<std::string*>(data); });
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+  if (answer.content_security_policy) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                answer.content_security_policy->c_str());
+  }
+  // The response takes the headers over.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value,
+                              WebKitScriptMessageReply* reply, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  const std::string message = text ? text : "";
+  g_free(text);
+
+  // The reply outlives this call when an operation answers later (a dialog).
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  Reply answer = [reply, js](Result<std::string> result) {
+    const std::string envelope = reply_envelope(result);
+    JSCValue* returned = jsc_value_new_string(js, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, returned);
+    g_object_unref(returned);
+    g_object_unref(js);
+    webkit_script_message_reply_unref(reply);
+  };
+  const char* uri = webkit_web_view_get_uri(shell->view_);
+  const CallSource source{shell->context_.main_window.label, uri ? uri : "", true};
+  shell->router_.route(message, source, std::move(answer));
+  return TRUE;
+}
+
+gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // Every frame stays on the application origin; a web, mail or tel link
+      // meant for the outside goes through the opener's page script.
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri && (is_on_origin(uri, kAppOrigin) || std::string_view(uri) == "about:blank")) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean GtkShell::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (event->button == GDK_BUTTON_PRIMARY) {
+    shell->last_press_ = {static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                          event->time};
+  }
+  return FALSE;
+}
+
+void GtkShell::toggle_maximize() {
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+void GtkShell::start_dragging() {
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, last_press_.root_x,
+                             last_press_.root_y, last_press_.time);
+}
+
+WindowState GtkShell::window_state() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  WindowState state;
+  state.title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
+  const int scale = gtk_widget_get_scale_factor(window_);
+  state.scale_factor = scale;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  state.outer_position = state.inner_position = {x * scale, y * scale};
+  state.outer_size = state.inner_size = {width * scale, height * scale};
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    state.outer_position = {frame.x * scale, frame.y * scale};
+    state.outer_size = {frame.width * scale, frame.height * scale};
+    const GdkWindowState flags = gdk_window_get_state(gdk_window);
+    state.minimized = flags & GDK_WINDOW_STATE_ICONIFIED;
+    state.fullscreen = flags & GDK_WINDOW_STATE_FULLSCREEN;
+    state.always_on_top = flags & GDK_WINDOW_STATE_ABOVE;
+    state.always_on_bottom = flags & GDK_WINDOW_STATE_BELOW;
+    state.on_all_workspaces = flags & GDK_WINDOW_STATE_STICKY;
+  }
+  state.maximized = gtk_window_is_maximized(window);
+  state.focused = gtk_window_is_active(window);
+  state.decorated = gtk_window_get_decorated(window);
+  state.resizable = gtk_window_get_resizable(window);
+  state.maximizable = state.resizable;
+  state.minimizable = true;
+  state.closable = gtk_window_get_deletable(window);
+  state.visible = gtk_widget_get_visible(window_);
+  state.enabled = gtk_widget_get_sensitive(window_);
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
+               "gtk-theme-name", &theme_name, nullptr);
+  state.dark_theme = prefer_dark || (theme_name && g_str_has_suffix(theme_name, "-dark"));
+  g_free(theme_name);
+  return state;
+}
+
+std::vector<MonitorInfo> GtkShell::monitors() {
+  std::vector<MonitorInfo> all;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    GdkRectangle area, work;
+    gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
+    const char* model = gdk_monitor_get_model(monitor);
+    MonitorInfo info{model ? model : "", {area.x * scale, area.y * scale},
+                     {area.width * scale, area.height * scale}, {work.x * scale, work.y * scale},
+                     {work.width * scale, work.height * scale}, static_cast<double>(scale)};
+    if (monitor == primary) {
+      all.insert(all.begin(), std::move(info));
+    } else {
+      all.push_back(std::move(info));
+    }
+  }
+  return all;
+}
+
+std::optional<std::size_t> GtkShell::current_monitor() {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (!gdk_window) return std::nullopt;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* current = gdk_display_get_monitor_at_window(display, gdk_window);
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  if (!current) return std::nullopt;
+  if (current == primary || !primary) return 0;
+  // monitors() puts the primary first and keeps the others in order.
+  std::size_t index = 1;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == primary) continue;
+    if (monitor == current) return index;
+    ++index;
+  }
+  return std::nullopt;
+}
+
+Position GtkShell::cursor_position() {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(window_);
+  return {x * scale, y * scale};
+}
+
+Result<void> GtkShell::open_url(const std::string& url) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    return fail("open " + url + ": " + take_error(error));
+  }
+  return {};
+}
+
+Result<void> GtkShell::reveal_item(const std::string& path) {
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  gchar* uri = g_file_get_uri(file.get());
+  const std::string item_uri = uri;
+  g_free(uri);
+  // The file manager's own interface selects the item; without one, the
+  // folder that holds it opens in the default handler.
+  GError* error = nullptr;
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    const gchar* items[] = {item_uri.c_str(), nullptr};
+    GVariant* result = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (result) {
+      g_variant_unref(result);
+      return {};
+    }
+  }
+  GObjectPtr<GFile> parent(g_file_get_parent(file.get()));
+  gchar* parent_uri = g_file_get_uri(parent ? parent.get() : file.get());
+  const bool opened = g_app_info_launch_default_for_uri(parent_uri, nullptr, &error);
+  g_free(parent_uri);
+  if (!opened) return fail("reveal " + path + ": " + take_error(error));
+  return {};
+}
+
+void GtkShell::choose(const FileDialog& dialog, DialogDone done) {
+  const GtkFileChooserAction action = dialog.save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                      : dialog.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                         : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const std::string title = dialog.title.value_or(dialog.save        ? "Save File"
+                                                  : dialog.directory ? "Open Folder"
+                                                                     : "Open File");
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      title.c_str(), GTK_WINDOW(window_), action, nullptr, nullptr);
+  GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_select_multiple(as_chooser, dialog.multiple);
+  gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
+  if (dialog.default_path) {
+    if (g_file_test(dialog.default_path->c_str(), G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(as_chooser, dialog.default_path->c_str());
+    } else {
+      gtk_file_chooser_set_filename(as_chooser, dialog.default_path->c_str());
+    }
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto* pending = new DialogDone(std::move(done));
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response,
+                                                       gpointer data) {
+                     std::unique_ptr<DialogDone> finish(static_cast<DialogDone*>(data));
+                     std::optional<std::vector<std::string>> paths;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       paths.emplace();
+                       GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+                       for (GSList* n = names; n; n = n->next) {
+                         paths->emplace_back(static_cast<char*>(n->data));
+                       }
+                       g_slist_free_full(names, g_free);
+                     }
+                     g_object_unref(native);
+                     (*finish)(std::move(paths));
+                   }),
+                   pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void GtkShell::post_message(const std::string& json_text) {
+  const std::string script =
+      "window.__MORVANE_DELIVER__ && window.__MORVANE_DELIVER__(" + json_text + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkShell::exit(int code) {
+  exit_code_ = code;
+  if (!quitting_) {
+    quitting_ = true;
+    gtk_main_quit();
+  }
+}
+
+Result<void> GtkShell::restart() {
+  gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
+  if (!executable) return fail("restart: cannot find the running program");
+  gchar* argv[] = {executable, nullptr};
+  GError* error = nullptr;
+  const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                     nullptr, &error);
+  g_free(executable);
+  if (!started) return fail("restart: " + take_error(error));
+  exit(0);
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Application>> Builder::build(app::AppContext context) && {
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  std::vector<Module> modules;
+  modules.push_back(app_module());
+  modules.push_back(window_module());
+  for (Module& plugin : plugins_) modules.push_back(std::move(plugin));
+  auto shell = std::make_unique<GtkShell>(std::move(context), std::move(modules), handler_);
+  shell->create();
+  return std::unique_ptr<Application>(std::move(shell));
+}
+
+void dispatch(std::function<void()> task) {
+  auto* queued = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+        (*run)();
+        return G_SOURCE_REMOVE;
+      },
+      queued, nullptr);
+}
+
+}  // namespace morvane::shell

@@ -1,0 +1,63 @@
+// The portable half of the IPC bridge: one page message in, one answer out.
+//
+// Every message is checked before anything runs: it must come from the top
+// frame of a page on the application origin. A "<module>:<operation>" name
+// must then pass the window's permission tables and is run by the module
+// that carries it; any other name goes to the program's command handler,
+// and a name no command has answers "Command {name} not found".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_context.h"
+#include "lib/dispatch_command.h"
+#include "shell/module.h"
+#include "shell/shell_host.h"
+
+namespace morvane::shell {
+
+using CommandHandler = bool (*)(std::string_view name, const Payload& payload,
+                                const Responder& respond);
+
+// Where a message comes from, as the web view reports it.
+struct CallSource {
+  std::string_view window_label;  // the label of the window that sent it
+  std::string_view page_uri;      // the current address of its page
+  bool top_frame = false;
+};
+
+// True when `uri` lies on `origin` ("morvane://localhost"): the origin
+// itself, or followed by "/", "?" or "#".
+bool is_on_origin(std::string_view uri, std::string_view origin);
+
+class Router {
+ public:
+  // `context` and `host` must outlive the router.
+  Router(const app::AppContext& context, ShellHost& host, std::string app_origin,
+         CommandHandler handler, std::vector<Module> modules);
+
+  // Answers one message, the JSON text {"cmd": name, "args": {...}} (or
+  // "bytes": [...] instead of "args" for a raw payload), through `reply`
+  // exactly once. Runs on the window's thread; a command runs inline.
+  void route(std::string_view message, const CallSource& source, Reply reply) const;
+
+  // The page scripts of the modules, in the order they were added.
+  std::vector<std::string_view> page_scripts() const;
+
+ private:
+  void run_operation(std::string_view name, const nlohmann::json& args, Reply reply) const;
+
+  const app::AppContext& context_;
+  ShellHost& host_;
+  std::string app_origin_;
+  CommandHandler handler_;
+  std::vector<Module> modules_;
+};
+
+// The text the bridge receives for an answer: {"ok": value} or
+// {"err": "text"}, so the page can tell a string answer from an error.
+std::string reply_envelope(const Result<std::string>& answer);
+
+}  // namespace morvane::shell

@@ -1,0 +1,48 @@
+#include "shell/run.h"
+
+#include <iostream>
+
+#include "app/app_context.h"
+#include "launch/sweep.h"
+#include "lib/dispatch_command.h"
+#include "shell/application.h"
+#include "shell/context_thread.h"
+
+namespace morvane::shell {
+
+int run() {
+  // Before any window exists; its failures are its own business.
+  sweep_launch_runs();
+
+  Builder builder;
+  builder.plugin(opener_plugin()).plugin(dialog_plugin()).plugin(process_plugin());
+  builder.command_handler(&dispatch_command);
+
+  bool context_failed = false;
+  auto context = build_context_on_thread(
+      [&context_failed] {
+        auto built = app::build_context(app::embedded_assets());
+        if (!built) {
+          // The thread's own report comes first, start-up's line after it.
+          std::cerr << built.error() << "\n";
+          context_failed = true;
+        }
+        return built;
+      },
+      app::CONTEXT_STACK_BYTES);
+  if (!context) {
+    std::cerr << (context_failed ? "the generated application context failed during its creation"
+                                 : context.error())
+              << "\n";
+    return 101;
+  }
+
+  auto application = std::move(builder).build(std::move(*context));
+  if (!application) {
+    std::cerr << "error while running the application: " << application.error() << "\n";
+    return 101;
+  }
+  return (*application)->run();
+}
+
+}  // namespace morvane::shell
