@@ -26,14 +26,14 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The status part after the last " - ", when it reads as one: it begins with
-// a status mark or holds a known word. A " - " inside a command or a status
-// text is no split.
 struct StatusSplit {
   std::string_view head;
-  std::string_view status;
+  std::string_view status;  // empty when the line has none
 };
 
+// The status part is what follows the last " - ", when it reads as one: it
+// begins with a status mark or holds a known word. A " - " inside a command
+// or inside a status text is no split.
 StatusSplit split_status(std::string_view line) {
   const std::size_t dash = line.rfind(" - ");
   if (dash == std::string_view::npos) return {line, {}};
