@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: start-up sweeps before the window maps, the
-# window is "Morvane" at 1180 x 820 without a frame, the page renders, the
-# page's Close button ends the process with 0; without a display start-up
+# window is "Morvane" at 1180 x 820 without a frame, the page renders, its
+# title bar moves the window and its border resizes it (no smaller than
+# 720 x 560), the page's Close button ends the process with 0; without a display start-up
 # fails with 101 and one line on the error stream.
 #   e2e/window_test.sh BUILD_DIR [SCREENSHOT]
 set -euo pipefail
@@ -79,6 +80,25 @@ done
 sleep 1
 import -window "$window" "$scratch/window.png"
 [ -z "$shot" ] || cp "$scratch/window.png" "$shot"
+
+# A press on the bare title bar moves the window; its frameless border
+# resizes it, down to the minimum size and no further.
+position() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+size() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+drag() { # x y dx dy, in window coordinates
+  xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.3 \
+    mousemove_relative --sync -- "$3" "$4" sleep 0.3 mouseup 1
+  sleep 0.5
+}
+before=$(position)
+drag 600 12 100 50
+[ "$(position)" != "$before" ] || failed "dragging the title bar did not move the window"
+drag 1178 818 50 40
+[ "$(size)" = "1230x860" ] || failed "the corner resized the window to $(size), not 1230x860"
+drag 1228 858 -900 -700
+[ "$(size)" = "720x560" ] || failed "the window shrank to $(size), below 720x560"
+drag 718 558 460 260
+[ "$(size)" = "1180x820" ] || failed "the window grew back to $(size), not 1180x820"
 
 # The page's own Close button, at the right end of its title bar.
 xdotool mousemove --window "$window" 1157 16 click 1

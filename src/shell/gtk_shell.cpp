@@ -68,6 +68,8 @@ class GtkShell final : public Application, public ShellHost {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  std::optional<GdkWindowEdge> edge_at(double x, double y) const;
 
   app::AppContext context_;
   Router router_;
@@ -75,6 +77,7 @@ class GtkShell final : public Application, public ShellHost {
   WebKitWebView* view_ = nullptr;
   int exit_code_ = 0;
   bool quitting_ = false;
+  bool on_border_ = false;  // the pointer shows a resize shape
   // The last primary-button press on the page, which a drag continues.
   struct Press {
     int root_x = 0, root_y = 0;
@@ -124,6 +127,7 @@ void GtkShell::create() {
                                               settings.devtools.value_or(devtools_default));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkShell::on_button_press), this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(&GtkShell::on_motion), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -253,13 +257,58 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   }
 }
 
+// The window has no frame, so its outermost pixels are the resize border.
+constexpr int kResizeBorder = 5;
+
+std::optional<GdkWindowEdge> GtkShell::edge_at(double x, double y) const {
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (!gtk_window_get_resizable(window) || gtk_window_is_maximized(window)) return std::nullopt;
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
+  const bool left = x < kResizeBorder, right = x >= width - kResizeBorder;
+  const bool top = y < kResizeBorder, bottom = y >= height - kResizeBorder;
+  if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (top) return GDK_WINDOW_EDGE_NORTH;
+  if (bottom) return GDK_WINDOW_EDGE_SOUTH;
+  if (left) return GDK_WINDOW_EDGE_WEST;
+  if (right) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
 gboolean GtkShell::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
-  if (event->button == GDK_BUTTON_PRIMARY) {
-    shell->last_press_ = {static_cast<int>(event->x_root), static_cast<int>(event->y_root),
-                          event->time};
+  if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+  if (auto edge = shell->edge_at(event->x, event->y)) {
+    gtk_window_begin_resize_drag(GTK_WINDOW(shell->window_), *edge, GDK_BUTTON_PRIMARY,
+                                 static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                                 event->time);
+    return TRUE;
   }
+  shell->last_press_ = {static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                        event->time};
   return FALSE;
+}
+
+gboolean GtkShell::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  const auto edge = shell->edge_at(event->x, event->y);
+  GdkWindow* target = gtk_widget_get_window(widget);
+  if (!edge) {
+    // Leaving the border hands the pointer's shape back to the page.
+    if (shell->on_border_) gdk_window_set_cursor(target, nullptr);
+    shell->on_border_ = false;
+    return FALSE;
+  }
+  static constexpr const char* kCursors[] = {"nw-resize", "n-resize", "ne-resize", "w-resize",
+                                             "e-resize",  "sw-resize", "s-resize", "se-resize"};
+  GObjectPtr<GdkCursor> cursor(
+      gdk_cursor_new_from_name(gtk_widget_get_display(widget), kCursors[*edge]));
+  gdk_window_set_cursor(target, cursor.get());
+  shell->on_border_ = true;
+  return TRUE;
 }
 
 void GtkShell::toggle_maximize() {
