@@ -90,15 +90,15 @@ describe('SettingsPanel', () => {
     return render(SettingsPanel);
   }
 
-  it('grows from its origin and shows the four rows', () => {
+  it('grows from its origin and shows the four rows, then the version row', () => {
     open();
     const dialog = screen.getByRole('dialog');
     expect(dialog.getAttribute('aria-modal')).toBe('true');
     expect(dialog.getAttribute('tabindex')).toBe('-1');
     expect(dialog.style.getPropertyValue('--ox')).toBe('300px');
     expect(dialog.style.getPropertyValue('--oy')).toBe('-200px');
-    expect([...document.querySelectorAll('.set-name')].map((e) => e.textContent)).toEqual([
-      'Appearance', 'Reduce motion', 'Background pattern', 'Check for updates automatically'
+    expect([...document.querySelectorAll('.set-name')].map((e) => e.textContent!.trim())).toEqual([
+      'Appearance', 'Reduce motion', 'Background pattern', 'Check for updates automatically', 'Morvane'
     ]);
     expect(screen.getByText('Once a day, from the GitHub releases of tarnwick2/morvane')).toBeTruthy();
   });
@@ -161,5 +161,25 @@ describe('MainPage', () => {
     expect(toast.textContent).toContain('claude launched in /tmp');
     await fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(screen.queryByRole('status')).toBeNull();
+  });
+});
+
+describe('AppLayout', () => {
+  it('stores the settings first, then loads the version once', async () => {
+    localStorage.clear();
+    const storedWhenAsked: (string | null)[] = [];
+    const fake = installFakeShell({
+      'app:version': () => {
+        storedWhenAsked.push(localStorage.getItem('morvane.settings'));
+        return '0.1.0';
+      }
+    });
+    const { default: AppLayout } = await import('./AppLayout.svelte');
+    const { createRawSnippet } = await import('svelte');
+    render(AppLayout, { children: createRawSnippet(() => ({ render: () => '<p>page</p>' })) });
+    await vi.waitFor(() => expect(fake.calls.map((c) => c.cmd)).toEqual(['app:version']));
+    expect(storedWhenAsked[0]).toContain('"theme":"dark"');
+    expect(screen.getByRole('button', { name: 'Close' })).toBeTruthy(); // the title bar
+    expect(screen.getByText('page')).toBeTruthy();
   });
 });
