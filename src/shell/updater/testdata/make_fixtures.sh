@@ -6,9 +6,9 @@
 set -eu
 cd "$1"
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Morvane test CA" \
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "/CN=Morvane test CA" \
   -keyout ca.key -out ca.pem >/dev/null 2>&1
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=127.0.0.1" \
   -keyout server.key -out server.csr >/dev/null 2>&1
 printf 'subjectAltName=IP:127.0.0.1\n' > san.ext
 openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
