@@ -60,7 +60,8 @@ void BM_ListProfiles(benchmark::State& state) {
     state.SkipWithError("cannot write the profiles file");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(morvane::loadouts_to_json(morvane::list_profiles()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(morvane::loadouts_to_json(morvane::list_profiles()));
 }
 BENCHMARK(BM_ListProfiles)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

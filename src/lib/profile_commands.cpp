@@ -4,7 +4,9 @@
 
 namespace morvane::commands {
 
-Result<std::string> list_profiles(const Payload&) { return loadouts_to_json(morvane::list_profiles()); }
+Result<std::string> list_profiles(const Payload&) {
+  return loadouts_to_json(morvane::list_profiles());
+}
 
 Result<std::string> save_profile(const Payload& payload) {
   auto profile = read_record_arg<Loadout>("save_profile", "profile", payload, loadout_from_json);
@@ -18,7 +20,8 @@ Result<std::string> save_profile(const Payload& payload) {
 Result<std::string> delete_profile(const Payload& payload) {
   auto id = read_string_arg("delete_profile", "id", payload);
   if (!id) return fail(std::move(id.error()));
-  if (auto deleted = morvane::delete_profile(*id); !deleted) return fail(std::move(deleted.error()));
+  if (auto deleted = morvane::delete_profile(*id); !deleted)
+    return fail(std::move(deleted.error()));
   return "null";
 }
 

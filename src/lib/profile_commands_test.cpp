@@ -86,9 +86,8 @@ TEST(ProfileCommands, RefusalsAndBodyErrors) {
        "invalid args `profile` for command `save_profile`: invalid length 3, expected struct "
        "Loadout with 12 elements"},
       {"save_profile",
-       json{{"profile",
-             json::array({"a", "n", "", "claude", "", json::array(), json::array(), nullptr,
-                          nullptr, nullptr, false, false, 1})}},
+       json{{"profile", json::array({"a", "n", "", "claude", "", json::array(), json::array(),
+                                     nullptr, nullptr, nullptr, false, false, 1})}},
        "invalid args `profile` for command `save_profile`: invalid length 13, expected fewer "
        "elements in array"},
       {"save_profile", json{{"profile", {{"id", " "}, {"name", "n"}, {"agent", "claude"}}}},

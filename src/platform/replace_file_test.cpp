@@ -1,8 +1,7 @@
 #include "platform/replace_file.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
 
@@ -16,8 +15,8 @@ namespace morvane {
 struct JsonTextValue {
   enum class Kind { kScalar, kArray, kObject };
   Kind kind = Kind::kScalar;
-  nlohmann::json scalar;          // null, boolean, number or string
-  std::vector<std::string> keys;  // an object's keys, parallel to `items`
+  nlohmann::json scalar;             // null, boolean, number or string
+  std::vector<std::string> keys;     // an object's keys, parallel to `items`
   std::vector<JsonTextValue> items;  // an array's elements or an object's values
 };
 

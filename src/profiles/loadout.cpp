@@ -38,9 +38,12 @@ bool is_array(const JsonTextValue& v) { return v.kind == JsonTextValue::Kind::kA
 const json& scalar_of(const JsonTextValue& v) { return v.scalar; }
 std::string describe(const JsonTextValue& v) {
   switch (v.kind) {
-    case JsonTextValue::Kind::kArray: return "sequence";
-    case JsonTextValue::Kind::kObject: return "map";
-    case JsonTextValue::Kind::kScalar: break;
+    case JsonTextValue::Kind::kArray:
+      return "sequence";
+    case JsonTextValue::Kind::kObject:
+      return "map";
+    case JsonTextValue::Kind::kScalar:
+      break;
   }
   return describe_json_value(v.scalar);
 }
@@ -119,25 +122,37 @@ template <>
 struct Schema<Loadout> {
   static constexpr std::string_view kName = "struct Loadout";
   static constexpr std::array<std::string_view, 12> kKeys = {
-      "id",     "name",  "note",   "agent",  "workdir",   "skills",
-      "mcps",   "model", "effort", "prompt", "skipPerms", "builtin"};
+      "id",   "name",  "note",   "agent",  "workdir",   "skills",
+      "mcps", "model", "effort", "prompt", "skipPerms", "builtin"};
   static constexpr std::array<std::size_t, 3> kRequired = {0, 1, 3};
 
   template <class V>
   static Result<void> assign(Loadout& r, std::size_t i, const V& v) {
     switch (i) {
-      case 0: return read_text(v, r.id);
-      case 1: return read_text(v, r.name);
-      case 2: return read_text(v, r.note);
-      case 3: return read_text(v, r.agent);
-      case 4: return read_text(v, r.workdir);
-      case 5: return read_list(v, r.skills);
-      case 6: return read_list(v, r.mcps);
-      case 7: return read_optional_text(v, r.model);
-      case 8: return read_optional_text(v, r.effort);
-      case 9: return read_optional_text(v, r.prompt);
-      case 10: return read_boolean(v, r.skip_perms);
-      default: return read_boolean(v, r.builtin);
+      case 0:
+        return read_text(v, r.id);
+      case 1:
+        return read_text(v, r.name);
+      case 2:
+        return read_text(v, r.note);
+      case 3:
+        return read_text(v, r.agent);
+      case 4:
+        return read_text(v, r.workdir);
+      case 5:
+        return read_list(v, r.skills);
+      case 6:
+        return read_list(v, r.mcps);
+      case 7:
+        return read_optional_text(v, r.model);
+      case 8:
+        return read_optional_text(v, r.effort);
+      case 9:
+        return read_optional_text(v, r.prompt);
+      case 10:
+        return read_boolean(v, r.skip_perms);
+      default:
+        return read_boolean(v, r.builtin);
     }
   }
 };
@@ -151,10 +166,14 @@ struct Schema<SkillRef> {
   template <class V>
   static Result<void> assign(SkillRef& r, std::size_t i, const V& v) {
     switch (i) {
-      case 0: return read_text(v, r.name);
-      case 1: return read_text(v, r.scope);
-      case 2: return read_optional_text(v, r.plugin);
-      default: return read_text(v, r.path);
+      case 0:
+        return read_text(v, r.name);
+      case 1:
+        return read_text(v, r.scope);
+      case 2:
+        return read_optional_text(v, r.plugin);
+      default:
+        return read_text(v, r.path);
     }
   }
 };
@@ -168,9 +187,12 @@ struct Schema<McpRef> {
   template <class V>
   static Result<void> assign(McpRef& r, std::size_t i, const V& v) {
     switch (i) {
-      case 0: return read_text(v, r.name);
-      case 1: return read_text(v, r.scope);
-      default: return read_text(v, r.source_path);
+      case 0:
+        return read_text(v, r.name);
+      case 1:
+        return read_text(v, r.scope);
+      default:
+        return read_text(v, r.source_path);
     }
   }
 };
@@ -225,8 +247,7 @@ Result<Record> read_array(const V& value) {
     }
   }
   if (length > kFields) {
-    return fail("invalid length " + std::to_string(length) +
-                ", expected fewer elements in array");
+    return fail("invalid length " + std::to_string(length) + ", expected fewer elements in array");
   }
   return record;
 }

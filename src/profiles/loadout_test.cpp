@@ -1,8 +1,8 @@
 #include "profiles/loadout.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace morvane {
 namespace {
@@ -166,8 +166,8 @@ TEST(LoadoutFieldIndex, MatchesKeysByteForByte) {
 TEST(LoadoutsFromJsonText, TheTextMustBeOneArray) {
   EXPECT_EQ(loadouts_from_json_text(" \t\r\n[] \n").value(), std::vector<Loadout>{});
   EXPECT_EQ(loadouts_from_json_text("[{" BASE "},[\"b\",\"m\",\"\",\"codex\"]]")->size(), 2u);
-  for (const char* text : {"", "\xEF\xBB\xBF[]", "[],", "[{" BASE "},]", "[] []", "[]x",
-                           "\f[]", "[", "{}", "7", "null", "[\"\xFF\"]", "[] // c"}) {
+  for (const char* text : {"", "\xEF\xBB\xBF[]", "[],", "[{" BASE "},]", "[] []", "[]x", "\f[]",
+                           "[", "{}", "7", "null", "[\"\xFF\"]", "[] // c"}) {
     EXPECT_FALSE(loadouts_from_json_text(text)) << text;
   }
   EXPECT_EQ(loadouts_from_json_text("{}").error(), "invalid type: map, expected a sequence");
@@ -206,15 +206,16 @@ TEST(LoadoutWriters, CompactAndPrettyForms) {
             "    \"mcps\": [],\n    \"model\": null,\n    \"effort\": null,\n"
             "    \"prompt\": null,\n    \"skipPerms\": false,\n    \"builtin\": false\n  }\n]");
   // Reading and writing once puts the keys into field order and drops unknown keys.
-  EXPECT_EQ(loadouts_to_json(*loadouts_from_json_text(R"([{"agent":"a","x":1,"name":"n","id":"i"}])")),
-            loadouts_to_json({Loadout{.id = "i", .name = "n", .agent = "a"}}));
+  EXPECT_EQ(
+      loadouts_to_json(*loadouts_from_json_text(R"([{"agent":"a","x":1,"name":"n","id":"i"}])")),
+      loadouts_to_json({Loadout{.id = "i", .name = "n", .agent = "a"}}));
 }
 
 // Random texts drawn from the characters that need care when written.
 std::string random_text(std::mt19937& rng) {
-  static const char* const kPieces[] = {"a", "Z", " ", "\"", "\\", "/", "\t", "\n", "\r",
-                                        "\b", "\f", "\x01", "\x1f", "\x7f", "é", "ß", "Σ",
-                                        "日本", "😀", "\u2028", "{", "]", ",", ":"};
+  static const char* const kPieces[] = {"a",  "Z",    " ",  "\"",     "\\",   "/",    "\t", "\n",
+                                        "\r", "\b",   "\f", "\x01",   "\x1f", "\x7f", "é",  "ß",
+                                        "Σ",  "日本", "😀",  "\u2028", "{",    "]",    ",",  ":"};
   std::uniform_int_distribution<std::size_t> length(0, 12);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::string s;
@@ -232,12 +233,21 @@ TEST(LoadoutWriters, RandomLoadoutsReadBackEqual) {
   for (int round = 0; round < 200; ++round) {
     std::vector<Loadout> list(rng() % 4);
     for (Loadout& l : list) {
-      l = {random_text(rng), random_text(rng), random_text(rng),     random_text(rng),
-           random_text(rng), {},               {},                   random_optional(rng),
-           random_optional(rng), random_optional(rng), rng() % 2 == 0, rng() % 2 == 0};
+      l = {random_text(rng),
+           random_text(rng),
+           random_text(rng),
+           random_text(rng),
+           random_text(rng),
+           {},
+           {},
+           random_optional(rng),
+           random_optional(rng),
+           random_optional(rng),
+           rng() % 2 == 0,
+           rng() % 2 == 0};
       for (auto n = rng() % 3; n > 0; --n) {
-        l.skills.push_back({random_text(rng), random_text(rng), random_optional(rng),
-                            random_text(rng)});
+        l.skills.push_back(
+            {random_text(rng), random_text(rng), random_optional(rng), random_text(rng)});
       }
       for (auto n = rng() % 3; n > 0; --n) {
         l.mcps.push_back({random_text(rng), random_text(rng), random_text(rng)});

@@ -60,15 +60,15 @@ SkillRef plugin_skill_ref(std::string_view skill, std::string_view plugin) {
 }
 
 std::vector<Loadout> builtin_loadouts() {
-  Loadout research = template_loadout("tmpl-research", "Research",
-                                      "Deep research with a second opinion.");
+  Loadout research =
+      template_loadout("tmpl-research", "Research", "Deep research with a second opinion.");
   research.skills = {personal_skill_ref("deep-research"), personal_skill_ref("consult-codex")};
   research.mcps = {user_mcp_ref("github"), user_mcp_ref("microsoft-learn")};
   research.model = "opus";
   research.effort = "high";
 
-  Loadout frontend = template_loadout("tmpl-frontend", "Frontend",
-                                      "Build UI with design taste + browser check.");
+  Loadout frontend =
+      template_loadout("tmpl-frontend", "Frontend", "Build UI with design taste + browser check.");
   frontend.skills = {plugin_skill_ref("design-taste-frontend", "design-taste-frontend"),
                      plugin_skill_ref("frontend-design", "frontend-design")};
   frontend.mcps = {user_mcp_ref("playwright")};
@@ -122,8 +122,8 @@ Result<void> delete_profile(std::string_view id) {
 }
 
 std::optional<Loadout> find_loadout(std::vector<Loadout> loadouts, std::string_view id) {
-  const auto it = std::find_if(loadouts.begin(), loadouts.end(),
-                               [&](const Loadout& l) { return l.id == id; });
+  const auto it =
+      std::find_if(loadouts.begin(), loadouts.end(), [&](const Loadout& l) { return l.id == id; });
   if (it == loadouts.end()) return std::nullopt;
   return std::move(*it);
 }

@@ -95,7 +95,7 @@ TEST(ProfileStore, FirstSaveWritesThePrettyFileAndDeleteLeavesAnEmptyArray) {
   // so a lookup finds the template.
   const std::vector<Loadout> list = list_profiles();
   EXPECT_EQ(ids(list), (std::vector<std::string>{"tmpl-research", "tmpl-frontend", "tmpl-debug",
-                                                  "tmpl-debug"}));
+                                                 "tmpl-debug"}));
   Loadout changed = debug;
   changed.name = "Mine";
   ASSERT_TRUE(save_profile(changed));
@@ -145,7 +145,8 @@ TEST(ProfileStore, SaveReplacesTheFirstWithTheSameIdOrAppends) {
 TEST(ProfileStore, ARepeatedIdIsReplacedOnceAndDeletedEverywhere) {
   TempHome home;
   fs::create_directories(home / ".morvane");
-  ASSERT_TRUE(write_profiles(profiles_path(), {profile("x", "1"), profile("y"), profile("x", "2")}));
+  ASSERT_TRUE(
+      write_profiles(profiles_path(), {profile("x", "1"), profile("y"), profile("x", "2")}));
 
   ASSERT_TRUE(save_profile(profile("x", "3")));
   std::vector<Loadout> now = stored();
