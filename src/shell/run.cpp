@@ -15,6 +15,8 @@ int run() {
   sweep_launch_runs();
 
   Builder builder;
+  // The updater plugin joins last, after process, once it carries its
+  // operations: builder.plugin(updater_plugin()).
   builder.plugin(opener_plugin()).plugin(dialog_plugin()).plugin(process_plugin());
   builder.command_handler(&dispatch_command);
 
