@@ -4,7 +4,7 @@
 // face declarations in fonts.css, and the licence beside them. Nothing is
 // fetched: the files come from node_modules.
 import { createHash } from 'node:crypto';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -33,21 +33,34 @@ const FACES = [
     ['cyrillic-ext', 'cyrillic', 'vietnamese', 'latin-ext', 'latin']]
 ];
 
-function copyFont(out, family, pkg, subset, style) {
+function copyFont(files, family, pkg, subset, style) {
   const bytes = readFileSync(join(packages, pkg, 'files', `${pkg}-${subset}-wght-${style}.woff2`));
   const digits = createHash('sha256').update(bytes).digest('hex').slice(0, 8);
   const name = `${family.toLowerCase().replaceAll(' ', '')}-${digits}.woff2`;
-  writeFileSync(join(out, name), bytes);
+  files.set(name, bytes);
   return name;
 }
 
-export function build(out = defaultOut) {
-  rmSync(out, { recursive: true, force: true });
+// Files are rewritten only when their content changes, so a build that
+// changed nothing here leaves every file (and its time) as it was; files that
+// are no longer made are removed.
+function writeAll(out, files) {
   mkdirSync(out, { recursive: true });
+  for (const old of readdirSync(out)) if (!files.has(old)) rmSync(join(out, old), { recursive: true, force: true });
+  for (const [name, content] of files) {
+    const path = join(out, name);
+    const bytes = Buffer.from(content);
+    if (existsSync(path) && readFileSync(path).equals(bytes)) continue;
+    writeFileSync(path, bytes);
+  }
+}
+
+export function build(out = defaultOut) {
+  const files = new Map();
   const blocks = [];
   for (const [family, pkg, style, weights, subsets] of FACES) {
     for (const subset of subsets) {
-      const file = copyFont(out, family, pkg, subset, style);
+      const file = copyFont(files, family, pkg, subset, style);
       for (const weight of weights) {
         blocks.push(
           `/* ${pkg}-${subset}-${style}-${weight} */\n` +
@@ -58,19 +71,20 @@ export function build(out = defaultOut) {
       }
     }
   }
-  writeFileSync(join(out, 'fonts.css'), blocks.join('\n'));
+  files.set('fonts.css', blocks.join('\n'));
   const licence = ['hanken-grotesk', 'cormorant-garamond']
     .map((pkg) => readFileSync(join(packages, pkg, 'LICENSE'), 'utf8').trimEnd())
     .join('\n\n\n');
-  writeFileSync(join(out, 'OFL.txt'), licence + '\n');
-  writeFileSync(
-    join(out, 'README.md'),
+  files.set('OFL.txt', licence + '\n');
+  files.set(
+    'README.md',
     '# Fonts\n\n' +
       'Hanken Grotesk (the text face) and Cormorant Garamond (the display face), both\n' +
       'licensed under the SIL Open Font License, Version 1.1; the licence text with\n' +
       "each family's copyright notice is in OFL.txt. The files are the variable\n" +
       'subsets of each family, one file per subset serving every weight.\n'
   );
+  writeAll(out, files);
   return blocks.length;
 }
 

@@ -1,5 +1,4 @@
-import { readdirSync, readFileSync } from 'node:fs';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, expect, it } from 'vitest';
@@ -35,4 +34,15 @@ it('writes 40 faces over 14 named files, each face with its subset range and swa
   expect(count(/'Cormorant Garamond'[\s\S]*font-style: normal/)).toBe(15);
   expect(count(/'Cormorant Garamond'[\s\S]*font-style: italic[\s\S]*font-weight: 500/)).toBe(5);
   expect(readFileSync(join(out, 'OFL.txt'), 'utf8')).toContain('SIL OPEN FONT LICENSE Version 1.1');
+});
+
+it('rewrites nothing that is unchanged and removes what it no longer makes', () => {
+  build(out);
+  const css = join(out, 'fonts.css');
+  utimesSync(css, new Date(2000, 0, 1), new Date(2000, 0, 1));
+  writeFileSync(join(out, 'hankengrotesk-00000000.woff2'), 'stale');
+  build(out);
+  expect(statSync(css).mtime.getFullYear()).toBe(2000);
+  expect(readdirSync(out)).not.toContain('hankengrotesk-00000000.woff2');
+  expect(readdirSync(out)).toHaveLength(17);
 });
