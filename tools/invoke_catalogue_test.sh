@@ -3,27 +3,7 @@
 # with a `claude` of the test's own first on PATH.
 # Usage: invoke_catalogue_test.sh path/to/morvane-invoke
 set -u
-invoke=$1
-[ -x "$invoke" ] || { echo "FAIL: no program at $invoke"; exit 1; }
-# The commands run from inside the project below, so the path must not be relative.
-invoke=$(cd "$(dirname "$invoke")" && pwd)/$(basename "$invoke")
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home"
-unset USERPROFILE
-failures=0
-
-# check EXIT ANSWER NAME [ARGS]
-check() {
-  want_rc=$1 want=$2
-  shift 2
-  got=$("$invoke" "$@")
-  rc=$?
-  if [ "$rc" != "$want_rc" ] || [ "$got" != "$want" ]; then
-    printf 'FAIL: %s\n  want (%s): %s\n  got  (%s): %s\n' "$*" "$want_rc" "$want" "$rc" "$got"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/invoke_check.sh"
 
 mkdir -p "$home/bin" "$home/proj/.git" "$home/.claude/skills/notes" "$home/proj/.claude/skills/notes"
 cat > "$home/bin/claude" <<'SH'

@@ -3,25 +3,7 @@
 # their answers, exit codes and the profiles file they leave.
 # Usage: invoke_profiles_test.sh path/to/morvane-invoke
 set -u
-invoke=$1
-[ -x "$invoke" ] || { echo "FAIL: no program at $invoke"; exit 1; }
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home"
-unset USERPROFILE
-failures=0
-
-# check EXIT ANSWER NAME [ARGS]
-check() {
-  want_rc=$1 want=$2
-  shift 2
-  got=$("$invoke" "$@")
-  rc=$?
-  if [ "$rc" != "$want_rc" ] || [ "$got" != "$want" ]; then
-    printf 'FAIL: %s\n  want (%s): %s\n  got  (%s): %s\n' "$*" "$want_rc" "$want" "$rc" "$got"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/invoke_check.sh"
 
 # check_file CONTENT: the whole profiles file, byte for byte.
 check_file() {
