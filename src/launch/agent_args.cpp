@@ -21,14 +21,10 @@ std::string_view agent_executable(std::string_view agent, platform::ScriptKind k
 
 std::vector<std::string> claude_args(const Loadout& loadout, std::string_view skills_root,
                                      std::string_view mcp_config) {
-  std::vector<std::string> args = {"--setting-sources",
-                                   "project",
-                                   "--add-dir",
-                                   std::string(skills_root),
-                                   "--settings",
-                                   std::string(kClaudeRunSettings),
-                                   "--mcp-config",
-                                   std::string(mcp_config),
+  std::vector<std::string> args = {"--setting-sources",  "project",
+                                   "--add-dir",          std::string(skills_root),
+                                   "--settings",         std::string(kClaudeRunSettings),
+                                   "--mcp-config",       std::string(mcp_config),
                                    "--strict-mcp-config"};
   if (given(loadout.model)) args.insert(args.end(), {"--model", *loadout.model});
   if (given(loadout.effort)) args.insert(args.end(), {"--effort", *loadout.effort});

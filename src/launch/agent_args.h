@@ -23,9 +23,8 @@ bool prompt_given(const std::optional<std::string>& prompt);
 // The program the script calls for `agent`: codex only for exactly "codex"
 // (byte for byte, case-sensitive), claude for every other text. Under
 // PowerShell (Windows) they are "codex.cmd" and "claude.exe".
-std::string_view agent_executable(
-    std::string_view agent,
-    platform::ScriptKind kind = platform::launcher_script_kind());
+std::string_view agent_executable(std::string_view agent,
+                                  platform::ScriptKind kind = platform::launcher_script_kind());
 
 // claude's 9 to 16 arguments: the run's project-only settings, its skills
 // root and MCP configuration, then "--model", "--effort" and "-p" when given

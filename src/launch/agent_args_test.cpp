@@ -8,9 +8,11 @@ namespace {
 using Args = std::vector<std::string>;
 using platform::ScriptKind;
 
-const Args kClaudeFixed = {"--setting-sources", "project",    "--add-dir", "/run/skills-root",
-                           "--settings", R"({"disableBundledSkills":true})", "--mcp-config",
-                           "/run/runtime/mcp.json", "--strict-mcp-config"};
+const Args kClaudeFixed = {"--setting-sources",  "project",
+                           "--add-dir",          "/run/skills-root",
+                           "--settings",         R"({"disableBundledSkills":true})",
+                           "--mcp-config",       "/run/runtime/mcp.json",
+                           "--strict-mcp-config"};
 
 Args claude_fixed_plus(const Args& extra) {
   Args args = kClaudeFixed;
@@ -71,9 +73,9 @@ TEST(CodexArgs, Table) {
   };
   const Case cases[] = {
       {"attended, effort never passed", loadout({}, "high", {}, false), {"-C", "/w d"}},
-      {"everything", loadout("o3", "high", " do it ", true),
-       {"exec", "-C", "/w d", "-m", "o3", "--dangerously-bypass-approvals-and-sandbox",
-        " do it "}},
+      {"everything",
+       loadout("o3", "high", " do it ", true),
+       {"exec", "-C", "/w d", "-m", "o3", "--dangerously-bypass-approvals-and-sandbox", " do it "}},
       {"blank prompt, empty model", loadout("", {}, "  ", false), {"-C", "/w d"}},
       {"model of blanks", loadout(" ", {}, {}, false), {"-C", "/w d", "-m", " "}},
   };

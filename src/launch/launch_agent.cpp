@@ -104,9 +104,8 @@ Result<std::string> launch_agent(const Loadout& loadout,
                                  const std::optional<std::string>& workdir_override,
                                  bool confirmed) {
   // An override of blanks counts as none; a real one is used exactly as sent.
-  const std::string& chosen = workdir_override && !text::is_blank(*workdir_override)
-                                  ? *workdir_override
-                                  : loadout.workdir;
+  const std::string& chosen =
+      workdir_override && !text::is_blank(*workdir_override) ? *workdir_override : loadout.workdir;
   if (text::is_blank(chosen)) return fail("No working directory set.");
   const fs::path workdir(chosen);
   if (platform::file_kind(workdir) != platform::FileKind::kDirectory) {
@@ -164,8 +163,8 @@ Result<std::string> launch_agent(const Loadout& loadout,
       posix ? build_sh_launch_script(exe, args, wd, wait_for_enter) + sh_removal_line(run_text)
             : build_launch_script(exe, args, wd, wait_for_enter) + ps_removal_line(run_text);
   const fs::path script_path = runtime / platform::launcher_script_name();
-  if (auto written = platform::write_whole_file(script_path, script,
-                                                platform::FileMode::kPrivateExecutable);
+  if (auto written =
+          platform::write_whole_file(script_path, script, platform::FileMode::kPrivateExecutable);
       !written) {
     return fail("launcher: " + written.error());
   }

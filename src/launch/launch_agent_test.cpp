@@ -1,11 +1,11 @@
 #include "launch/launch_agent.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "platform/env.h"
 #include "testing/temp_home.h"
@@ -27,9 +27,10 @@ using Lines = std::vector<std::string>;
 // a terminal would.
 void write_fake_terminal(const fs::path& bin, std::string_view name, const fs::path& record,
                          bool run = false) {
-  write_file(bin / name, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                             record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
-                             record.string() + "'\n" + (run ? "shift\nexec \"$@\" < /dev/null\n" : ""));
+  write_file(bin / name,
+             "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                 record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
+                 record.string() + "'\n" + (run ? "shift\nexec \"$@\" < /dev/null\n" : ""));
   fs::permissions(bin / name, fs::perms::owner_all);
 }
 
@@ -194,17 +195,17 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
   const fs::path run = h.only_run();
   const std::string id = run.filename().string();
   EXPECT_EQ(id, std::to_string(std::stoull(id)) + "-" + std::to_string(platform::process_id()));
-  EXPECT_EQ(tree(run), (std::set<std::string>{
-                           "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/launcher.sh",
-                           "skills-root", "skills-root/.claude", "skills-root/.claude/skills",
-                           "skills-root/.claude/skills/alpha-dir",
-                           "skills-root/.claude/skills/alpha-dir/SKILL.md",
-                           "skills-root/.claude/skills/alpha-dir/scripts",
-                           "skills-root/.claude/skills/alpha-dir/scripts/go.sh",
-                           "skills-root/.claude/skills/beta-dir",
-                           "skills-root/.claude/skills/beta-dir/SKILL.md",
-                           "skills-root/.claude/skills/gamma-dir",
-                           "skills-root/.claude/skills/gamma-dir/SKILL.md"}));
+  EXPECT_EQ(
+      tree(run),
+      (std::set<std::string>{
+          "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/launcher.sh", "skills-root",
+          "skills-root/.claude", "skills-root/.claude/skills",
+          "skills-root/.claude/skills/alpha-dir", "skills-root/.claude/skills/alpha-dir/SKILL.md",
+          "skills-root/.claude/skills/alpha-dir/scripts",
+          "skills-root/.claude/skills/alpha-dir/scripts/go.sh",
+          "skills-root/.claude/skills/beta-dir", "skills-root/.claude/skills/beta-dir/SKILL.md",
+          "skills-root/.claude/skills/gamma-dir",
+          "skills-root/.claude/skills/gamma-dir/SKILL.md"}));
   const std::string lock = read_text(run / "runtime/.lock");
   EXPECT_EQ(lock, std::to_string(std::stoull(lock)));
   EXPECT_EQ(read_text(run / "runtime/mcp.json"),
@@ -214,13 +215,14 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
             fs::perms::owner_all);
   const std::string script = read_text(run / "runtime/launcher.sh");
   const std::string root = (run / "skills-root").string();
-  EXPECT_NE(script.find("'claude' \\\n  '--setting-sources' \\\n  'project' \\\n  '--add-dir' \\\n  '" +
-                        root + "' \\\n"),
-            std::string::npos)
+  EXPECT_NE(
+      script.find("'claude' \\\n  '--setting-sources' \\\n  'project' \\\n  '--add-dir' \\\n  '" +
+                  root + "' \\\n"),
+      std::string::npos)
       << script;
-  EXPECT_NE(script.find("  '-p' \\\n  'say '\\''hi'\\'''\npause\nrm -rf -- '" + run.string() +
-                        "'\n"),
-            std::string::npos)
+  EXPECT_NE(
+      script.find("  '-p' \\\n  'say '\\''hi'\\'''\npause\nrm -rf -- '" + run.string() + "'\n"),
+      std::string::npos)
       << script;
 
   EXPECT_EQ(wait_for_lines(h.record),
@@ -247,8 +249,8 @@ TEST(LaunchAgent, CodexWritesOnlyTheLockAndTheScript) {
   ASSERT_EQ(launch_agent(l, std::nullopt, false).value(), "codex launched in " + h.wd());
   const fs::path run = h.only_run();
   EXPECT_EQ(tree(run), (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
-  EXPECT_NE(read_text(run / "runtime/launcher.sh").find("'codex' \\\n  '-C' \\\n  '" + h.wd() +
-                                                         "'\nrm -rf"),
+  EXPECT_NE(read_text(run / "runtime/launcher.sh")
+                .find("'codex' \\\n  '-C' \\\n  '" + h.wd() + "'\nrm -rf"),
             std::string::npos);
 }
 
@@ -271,9 +273,9 @@ TEST(LaunchAgent, FailuresLeaveWhatWasMade) {
 
   Loadout linked = h.loadout();
   linked.skills = {SkillRef{"linked", "personal", std::nullopt, ""}};
-  EXPECT_EQ(launch_agent(linked, std::nullopt, false).error(),
-            "Symlink/junction in skill rejected: " +
-                (h.home / ".claude/skills/linked/escape").string());
+  EXPECT_EQ(
+      launch_agent(linked, std::nullopt, false).error(),
+      "Symlink/junction in skill rejected: " + (h.home / ".claude/skills/linked/escape").string());
   fs::remove_all(h.only_run());
 
   Loadout servers = h.loadout();
@@ -321,8 +323,9 @@ TEST(LaunchAgent, TheScriptRunsTheAgentAndRemovesTheRun) {
   ScopedEnv path("PATH", h.bin.string() + ":/usr/bin:/bin");
   write_fake_terminal(h.bin, "x-terminal-emulator", h.record, /*run=*/true);
   const fs::path agent_record = h.home / "agent-record";
-  write_file(h.bin / "codex", "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-                                  agent_record.string() + "'\n");
+  write_file(h.bin / "codex",
+             "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                 agent_record.string() + "'\n");
   fs::permissions(h.bin / "codex", fs::perms::owner_all);
   Loadout l = h.loadout("codex");
   l.prompt = "don\u2019t `rm` $(this) it's";

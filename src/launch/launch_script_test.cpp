@@ -1,13 +1,12 @@
 #include "launch/launch_script.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testing/temp_home.h"
 
@@ -22,10 +21,22 @@ using testing::write_file;
 
 // Texts that would break out of a badly quoted word in either language.
 const Args kHostile = {
-    "it's",          "don\u2019t \u2018x\u2019 \u201Ay\u201B", "$(touch pwned)", "`touch pwned`",
-    "a\nb\n",        "'\\''",                                  "\\",             "\"$HOME\"",
-    "; rm -rf / #",  " lead and trail ",                       "",               "-p",
-    "'; echo x; '",  "\u2019; Write-Host pwned; \u2019",       "%PATH% ^& |",    "\t",
+    "it's",
+    "don\u2019t \u2018x\u2019 \u201Ay\u201B",
+    "$(touch pwned)",
+    "`touch pwned`",
+    "a\nb\n",
+    "'\\''",
+    "\\",
+    "\"$HOME\"",
+    "; rm -rf / #",
+    " lead and trail ",
+    "",
+    "-p",
+    "'; echo x; '",
+    "\u2019; Write-Host pwned; \u2019",
+    "%PATH% ^& |",
+    "\t",
 };
 
 TEST(PsQuote, DoublesEveryQuotePowerShellEndsAStringAt) {
@@ -117,10 +128,9 @@ TEST(ShQuote, WritesASingleQuoteAsQuoteBackslashQuoteQuote) {
 // A fake agent, first on PATH, that writes its working directory and then
 // each argument followed by a NUL byte.
 void write_fake_agent(const fs::path& bin, std::string_view name, const fs::path& record) {
-  write_file(bin / name,
-             "#!/bin/sh\npwd > '" + record.string() +
-                 "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + record.string() +
-                 "'\nexit 3\n");
+  write_file(bin / name, "#!/bin/sh\npwd > '" + record.string() +
+                             "'\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" +
+                             record.string() + "'\nexit 3\n");
   fs::permissions(bin / name, fs::perms::owner_all);
 }
 
@@ -174,7 +184,8 @@ struct ShFixture {
     write_fake_agent(bin, "claude", record);
   }
   void write_script(std::string_view exe, const Args& args, std::string_view wd, bool wait) {
-    write_file(script, build_sh_launch_script(exe, args, wd, wait) + sh_removal_line(run_dir.string()));
+    write_file(script,
+               build_sh_launch_script(exe, args, wd, wait) + sh_removal_line(run_dir.string()));
   }
   std::string path_env() const { return bin.string() + ":/usr/bin:/bin"; }
 };
@@ -240,8 +251,8 @@ TEST(ShScript, RemovalLeavesLinkTargetsAlone) {
 }
 
 TEST(ShScript, LinesEndInALineFeedAlone) {
-  const std::string script = build_sh_launch_script("claude", kHostile, "/w", true) +
-                             sh_removal_line("/r");
+  const std::string script =
+      build_sh_launch_script("claude", kHostile, "/w", true) + sh_removal_line("/r");
   EXPECT_EQ(script.find('\r'), std::string::npos);
   EXPECT_TRUE(script.starts_with("#!/bin/sh\n"));
   EXPECT_TRUE(script.ends_with("\nrm -rf -- '/r'\n"));

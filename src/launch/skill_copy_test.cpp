@@ -1,10 +1,10 @@
 #include "launch/skill_copy.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "testing/temp_home.h"
 
@@ -119,7 +119,8 @@ TEST(SkillCopy, LinksAreRefusedWhereverTheyAre) {
   fs::create_directory_symlink(dir / "outside", dir / "skill/sub/link");
   auto inner = copy_fresh(dir / "skill", dir / "out");
   ASSERT_FALSE(inner);
-  EXPECT_EQ(inner.error(), "Symlink/junction in skill rejected: " + (dir / "skill/sub/link").string());
+  EXPECT_EQ(inner.error(),
+            "Symlink/junction in skill rejected: " + (dir / "skill/sub/link").string());
   EXPECT_FALSE(fs::exists(dir / "out/sub/link"));
 
   fs::create_directories(dir / "skill2");

@@ -25,7 +25,8 @@ void sweep_launch_dir(const std::filesystem::path& launch_dir, std::int64_t now_
     // The entry's own time decides, a link's included; a time before 1970
     // never counts as old.
     if (entry.modified.seconds < 0) return;
-    const std::int64_t age = now_secs > entry.modified.seconds ? now_secs - entry.modified.seconds : 0;
+    const std::int64_t age =
+        now_secs > entry.modified.seconds ? now_secs - entry.modified.seconds : 0;
     if (age > RUN_MAX_AGE_SECS) old_entries.emplace_back(entry.name);
   });
   for (const std::string& name : old_entries) {

@@ -1,8 +1,8 @@
 #include "launch/sweep.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "testing/temp_home.h"
 

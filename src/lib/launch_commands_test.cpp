@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "lib/dispatch_command.h"
 #include "profiles/profile_store.h"
@@ -32,9 +32,10 @@ std::ostream& operator<<(std::ostream& out, const Answer& a) {
 
 Answer call(std::string_view name, std::string_view args) {
   Answer answer;
-  const bool handled = dispatch_command(name, Payload(json::parse(args)), [&](Result<std::string> r) {
-    answer = r ? Answer{true, *r} : Answer{false, r.error()};
-  });
+  const bool handled =
+      dispatch_command(name, Payload(json::parse(args)), [&](Result<std::string> r) {
+        answer = r ? Answer{true, *r} : Answer{false, r.error()};
+      });
   EXPECT_TRUE(handled) << name;
   return answer;
 }
@@ -48,7 +49,8 @@ struct CommandHome {
   ScopedCwd cwd{elsewhere.path()};
 
   CommandHome() {
-    write_file(home / "bin/x-terminal-emulator", "#!/bin/sh\n: > '" + (home / "started").string() + "'\n");
+    write_file(home / "bin/x-terminal-emulator",
+               "#!/bin/sh\n: > '" + (home / "started").string() + "'\n");
     fs::permissions(home / "bin/x-terminal-emulator", fs::perms::owner_all);
   }
   ~CommandHome() {
@@ -58,8 +60,8 @@ struct CommandHome {
   }
   bool has_runs() const { return fs::exists(home / ".morvane/launch"); }
   std::string args(std::string_view id, std::string_view more) const {
-    return R"({"id":")" + std::string(id) + R"(","workdirOverride":)" + json(work.path().string()).dump() +
-           std::string(more) + "}";
+    return R"({"id":")" + std::string(id) + R"(","workdirOverride":)" +
+           json(work.path().string()).dump() + std::string(more) + "}";
   }
 };
 
@@ -72,8 +74,9 @@ TEST(LaunchCommands, PreflightAnswersTheLabels) {
   EXPECT_EQ(call("preflight_workdir", json{{"workdir", dir.path().string()}}.dump()),
             (Answer{true, R"(["CLAUDE.md","Project MCP"])"}));
   EXPECT_EQ(call("preflight_workdir", "{}"),
-            (Answer{false, "invalid args `workdir` for command `preflight_workdir`: command "
-                           "preflight_workdir missing required key workdir"}));
+            (Answer{false,
+                    "invalid args `workdir` for command `preflight_workdir`: command "
+                    "preflight_workdir missing required key workdir"}));
 }
 
 TEST(LaunchCommands, ArgumentsAreReadInOrderBeforeAnythingRuns) {
@@ -84,14 +87,17 @@ TEST(LaunchCommands, ArgumentsAreReadInOrderBeforeAnythingRuns) {
   EXPECT_EQ(call("launch_agent", R"({"id":"tmpl-debug","workdirOverride":null})"),
             (Answer{false, missing_confirmed}));
   EXPECT_EQ(call("launch_agent", R"({"id":7})"),
-            (Answer{false, "invalid args `id` for command `launch_agent`: invalid type: integer "
-                           "`7`, expected a string"}));
+            (Answer{false,
+                    "invalid args `id` for command `launch_agent`: invalid type: integer "
+                    "`7`, expected a string"}));
   EXPECT_EQ(call("launch_agent", R"({"id":"x","workdirOverride":1,"confirmed":true})"),
-            (Answer{false, "invalid args `workdirOverride` for command `launch_agent`: invalid "
-                           "type: integer `1`, expected a string"}));
+            (Answer{false,
+                    "invalid args `workdirOverride` for command `launch_agent`: invalid "
+                    "type: integer `1`, expected a string"}));
   EXPECT_EQ(call("launch_agent", R"({"id":"x","confirmed":"yes"})"),
-            (Answer{false, "invalid args `confirmed` for command `launch_agent`: invalid type: "
-                           "string \"yes\", expected a boolean"}));
+            (Answer{false,
+                    "invalid args `confirmed` for command `launch_agent`: invalid type: "
+                    "string \"yes\", expected a boolean"}));
   EXPECT_EQ(call("launch_agent", R"({"id":"nowhere","confirmed":false})"),
             (Answer{false, "Profile not found: nowhere"}));
   EXPECT_FALSE(h.has_runs());
@@ -115,7 +121,8 @@ TEST(LaunchCommands, LaunchesATemplateBeforeAStoredProfileOfTheSameId) {
 
 TEST(LaunchCommands, LaunchesASavedLoadout) {
   CommandHome h;
-  Loadout stored{.id = "mine", .name = "Mine", .agent = "codex", .prompt = "go", .skip_perms = true};
+  Loadout stored{
+      .id = "mine", .name = "Mine", .agent = "codex", .prompt = "go", .skip_perms = true};
   ASSERT_TRUE(save_profile(stored));
   write_file(h.work / "CLAUDE.md", "");
   const Answer refused = call("launch_agent", h.args("mine", R"(,"confirmed":false)"));

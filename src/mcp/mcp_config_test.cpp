@@ -20,10 +20,14 @@ struct McpHome {
   TempDir work;
   McpHome() {
     const std::string wd = work.path().string();
-    write_file(home / ".claude.json", R"({
+    write_file(home / ".claude.json",
+               R"({
       "mcpServers": {"shared": {"command": "user-cmd"}, "zeta": {"url": "z"}, "alpha": "a text"},
-      "projects": {")" + wd + R"(": {"mcpServers": {"loc": {"command": "local", "env": {"B": "2", "A": "1"}}}},
-                   ")" + wd + R"(/": {"mcpServers": {"slash": null}}}
+      "projects": {")" +
+                   wd +
+                   R"(": {"mcpServers": {"loc": {"command": "local", "env": {"B": "2", "A": "1"}}}},
+                   ")" +
+                   wd + R"(/": {"mcpServers": {"slash": null}}}
     })");
     write_file(work / ".mcp.json", R"({"mcpServers": {"shared": {"command": "project-cmd"}}})");
   }
@@ -31,9 +35,8 @@ struct McpHome {
 
 TEST(ResolveMcpRefs, EachScopeReadsOnlyItsOwnFile) {
   McpHome h;
-  const auto got = resolve_mcp_refs(h.work.path(),
-                                    {ref("shared", "user"), ref("loc", "local"),
-                                     ref("zeta", "user"), ref("alpha", "user")});
+  const auto got = resolve_mcp_refs(h.work.path(), {ref("shared", "user"), ref("loc", "local"),
+                                                    ref("zeta", "user"), ref("alpha", "user")});
   EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "user-cmd"},
       "loc": {"command": "local", "env": {"A": "1", "B": "2"}}, "zeta": {"url": "z"},
       "alpha": "a text"})"));
@@ -46,9 +49,9 @@ TEST(ResolveMcpRefs, EachScopeReadsOnlyItsOwnFile) {
 TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
   McpHome h;
   const auto got = resolve_mcp_refs(
-      h.work.path(), {ref("shared", "plugin"), ref("shared", "managed"), ref("loc", "user"),
-                      ref("shared", "User"), ref("nope", "user"), ref("nope", "user"),
-                      ref("slash", "local")});
+      h.work.path(),
+      {ref("shared", "plugin"), ref("shared", "managed"), ref("loc", "user"), ref("shared", "User"),
+       ref("nope", "user"), ref("nope", "user"), ref("slash", "local")});
   EXPECT_TRUE(got.servers.empty());
   EXPECT_EQ(got.missing, (Names{"shared", "shared", "loc", "shared", "nope", "nope", "slash"}));
 
@@ -59,8 +62,8 @@ TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
 
 TEST(ResolveMcpRefs, LaterReferenceOfTheSameNameWins) {
   McpHome h;
-  const auto got = resolve_mcp_refs(h.work.path(), {ref("shared", "user"), ref("shared", "user"),
-                                                    ref("shared", "project")});
+  const auto got = resolve_mcp_refs(
+      h.work.path(), {ref("shared", "user"), ref("shared", "user"), ref("shared", "project")});
   EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "project-cmd"}})"));
   EXPECT_EQ(resolve_mcp_refs(h.work.path(), {}).servers, json::object());
 }

@@ -40,9 +40,11 @@ enum class FileMode {
                                             FileMode mode = FileMode::kRegular);
 
 // Copies the content and permissions of the regular file `from` to `to`,
-// creating or replacing it. Neither end is followed when it is a link.
+// creating or replacing it. Neither end is followed when it is a link, and
+// anything but a regular file (a FIFO, a device) is refused as an invalid
+// argument before the target is touched.
 [[nodiscard]] Result<void> copy_regular_file(const std::filesystem::path& from,
-                                     const std::filesystem::path& to);
+                                             const std::filesystem::path& to);
 
 // One name of a directory, or the error met while reading the listing.
 using ListedName = Result<std::string>;

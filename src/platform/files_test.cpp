@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "testing/temp_home.h"
 
@@ -65,6 +64,12 @@ TEST(CopyRegularFile, ReplacesTheTargetKeepsModeAndRefusesLinks) {
   fs::create_symlink(dir / "run.sh", dir / "link");
   EXPECT_EQ(copy_regular_file(dir / "link", dir / "copy").error(),
             "Too many levels of symbolic links (os error 40)");
+  EXPECT_FALSE(fs::exists(dir / "copy"));
+
+  // Only regular files: a FIFO would otherwise wait for a writer forever.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(copy_regular_file(dir / "fifo", dir / "copy").error(),
+            "Invalid argument (os error 22)");
   EXPECT_FALSE(fs::exists(dir / "copy"));
 }
 

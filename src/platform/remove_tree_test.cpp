@@ -1,8 +1,8 @@
 #include "platform/remove_tree.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "testing/temp_home.h"
 

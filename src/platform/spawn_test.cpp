@@ -1,12 +1,12 @@
 #include "platform/spawn.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testing/temp_home.h"
 
@@ -30,11 +30,14 @@ TEST(SpawnDetached, RunsInTheDirectoryWithEachArgumentWhole) {
   TempDir dir;
   const auto out = dir / "out.txt";
   const std::vector<std::string> args = {
-      "-c", "pwd > \"$1\"; printf '%s|' \"$2\" \"$3\" >> \"$1\"; read x; echo \"[$x]\" >> \"$1\"",
-      "sh", out.string(), "two words", "it's $HOME `x`"};
+      "-c",
+      "pwd > \"$1\"; printf '%s|' \"$2\" \"$3\" >> \"$1\"; read x; echo \"[$x]\" >> \"$1\"",
+      "sh",
+      out.string(),
+      "two words",
+      "it's $HOME `x`"};
   ASSERT_TRUE(spawn_detached("sh", args, {.current_dir = dir.path()}));
-  EXPECT_EQ(wait_for_file(out, "]\n"),
-            dir.path().string() + "\ntwo words|it's $HOME `x`|[]\n");
+  EXPECT_EQ(wait_for_file(out, "]\n"), dir.path().string() + "\ntwo words|it's $HOME `x`|[]\n");
 }
 
 TEST(SpawnDetached, ReportsWhyItCouldNotStart) {

@@ -101,7 +101,9 @@ Result<void> write_whole_file(const std::filesystem::path& path, std::string_vie
 }
 
 Result<void> copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  FdCloser in{::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  // Non-blocking, so a FIFO in place of a file fails below instead of
+  // waiting for a writer; regular files ignore the flag.
+  FdCloser in{::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (in.fd < 0) return fail(error_text(errno));
   struct stat st;
   if (::fstat(in.fd, &st) != 0) return fail(error_text(errno));

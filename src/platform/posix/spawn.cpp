@@ -78,8 +78,8 @@ Result<void> spawn_detached(std::string_view program, std::span<const std::strin
   }
   if (intermediate == 0) {
     pid_t child;
-    int status = posix_spawnp(&child, name.c_str(), &setup.actions, &setup.attributes,
-                              argv.data(), environ);
+    int status =
+        posix_spawnp(&child, name.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     ssize_t ignored = ::write(report[1], &status, sizeof status);
     (void)ignored;
     ::_exit(0);
