@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,6 +152,11 @@ TEST(SkillCopy, SystemErrorsNameWhatWasBeingDone) {
   fs::create_directories(dir / "out2/SKILL.md");
   EXPECT_EQ(copy_fresh(dir / "skill", dir / "out2").error(),
             "copy " + (dir / "skill/SKILL.md").string() + ": Is a directory (os error 21)");
+  // A FIFO counts as a file and is refused rather than read.
+  fs::create_directories(dir / "piped");
+  ASSERT_EQ(::mkfifo((dir / "piped/fifo").c_str(), 0600), 0);
+  EXPECT_EQ(copy_fresh(dir / "piped", dir / "out3").error(),
+            "copy " + (dir / "piped/fifo").string() + ": Invalid argument (os error 22)");
 }
 
 }  // namespace
