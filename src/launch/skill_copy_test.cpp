@@ -1,12 +1,11 @@
 #include "launch/skill_copy.h"
 
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "testing/temp_home.h"
 
