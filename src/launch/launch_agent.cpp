@@ -80,6 +80,25 @@ Result<void> write_mcp_config(const fs::path& workdir, const std::vector<McpRef>
   return {};
 }
 
+// Fills a claude run with its skills folder, the chosen skills and the MCP
+// configuration, and answers claude's arguments.
+Result<std::vector<std::string>> prepare_claude_run(const Loadout& loadout, const fs::path& workdir,
+                                                    const fs::path& run_dir) {
+  const fs::path skills_root = run_dir / "skills-root";
+  const fs::path skills_dir = skills_root / ".claude" / "skills";
+  if (auto made = platform::make_directories(skills_dir); !made) {
+    return fail("skills dir: " + made.error());
+  }
+  if (auto copied = copy_chosen_skills(loadout.skills, skills_dir); !copied) {
+    return fail(std::move(copied.error()));
+  }
+  const fs::path mcp_file = run_dir / "runtime" / "mcp.json";
+  if (auto written = write_mcp_config(workdir, loadout.mcps, mcp_file); !written) {
+    return fail(std::move(written.error()));
+  }
+  return claude_args(loadout, path_text(skills_root), path_text(mcp_file));
+}
+
 }  // namespace
 
 Result<std::string> skill_dir_name(const std::string& skill_path) {
@@ -136,32 +155,17 @@ Result<std::string> launch_agent(const Loadout& loadout,
   const std::string_view exe = agent_executable(loadout.agent, kind);
   const bool wait_for_enter = prompt_given(loadout.prompt);
 
-  std::vector<std::string> args;
-  if (loadout.agent == "codex") {
-    // codex gets no skills root and no server file: its loadout lists are
-    // not looked at.
-    args = codex_args(loadout, wd);
-  } else {
-    const fs::path skills_root = run_dir / "skills-root";
-    const fs::path skills_dir = skills_root / ".claude" / "skills";
-    if (auto made = platform::make_directories(skills_dir); !made) {
-      return fail("skills dir: " + made.error());
-    }
-    if (auto copied = copy_chosen_skills(loadout.skills, skills_dir); !copied) {
-      return fail(std::move(copied.error()));
-    }
-    const fs::path mcp_file = runtime / "mcp.json";
-    if (auto written = write_mcp_config(workdir, loadout.mcps, mcp_file); !written) {
-      return fail(std::move(written.error()));
-    }
-    args = claude_args(loadout, path_text(skills_root), path_text(mcp_file));
-  }
+  // codex gets no skills root and no server file: its loadout lists are not
+  // looked at.
+  auto args = loadout.agent == "codex" ? Result<std::vector<std::string>>(codex_args(loadout, wd))
+                                       : prepare_claude_run(loadout, workdir, run_dir);
+  if (!args) return fail(std::move(args.error()));
 
   const std::string run_text = path_text(run_dir);
   const bool posix = kind == platform::ScriptKind::kPosixShell;
   const std::string script =
-      posix ? build_sh_launch_script(exe, args, wd, wait_for_enter) + sh_removal_line(run_text)
-            : build_launch_script(exe, args, wd, wait_for_enter) + ps_removal_line(run_text);
+      posix ? build_sh_launch_script(exe, *args, wd, wait_for_enter) + sh_removal_line(run_text)
+            : build_launch_script(exe, *args, wd, wait_for_enter) + ps_removal_line(run_text);
   const fs::path script_path = runtime / platform::launcher_script_name();
   if (auto written =
           platform::write_whole_file(script_path, script, platform::FileMode::kPrivateExecutable);
