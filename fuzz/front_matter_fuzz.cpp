@@ -1,6 +1,6 @@
-// Any bytes as a SKILL.md: decoded, its front matter read by YAML or by
-// lines. No crash, no hang, and every field that comes out is valid UTF-8
-// without blanks at its ends.
+// Any bytes as a SKILL.md, its front matter read by YAML or by lines. No
+// crash, no hang, the raw bytes read as their decoded text does, and every
+// field that comes out is valid UTF-8 without blanks at its ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,10 +29,13 @@ void check(const morvane::FrontMatter& fm) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text =
-      morvane::text::decode_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
-  // As the file stands, and wrapped so the YAML reader always sees it.
-  check(morvane::read_front_matter(text));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string text = morvane::text::decode_lossy(bytes);
+  // The raw file is read exactly as its decoded text would be.
+  const morvane::FrontMatter fm = morvane::read_front_matter(bytes);
+  if (fm != morvane::read_front_matter(text)) std::abort();
+  check(fm);
+  // Wrapped, so the YAML reader always sees it.
   check(morvane::read_front_matter("---\n" + text + "\n---\n"));
   if (const auto doc = morvane::yaml::parse(text)) {
     (void)morvane::front_matter_string(*doc, "name");

@@ -76,7 +76,7 @@ SkillInfo read_skill(const platform::Directory* dir, const std::filesystem::path
                      const std::optional<std::string>& plugin) {
   // An unreadable SKILL.md reads as one without front matter.
   const Result<std::string> bytes = platform::read_file(path / "SKILL.md");
-  const FrontMatter fm = read_front_matter(text::decode_lossy(bytes ? *bytes : std::string()));
+  const FrontMatter fm = read_front_matter(bytes ? std::string_view(*bytes) : std::string_view());
   const DirStats stats = dir != nullptr ? dir_stats(*dir, 0) : DirStats{};
 
   SkillInfo info;
@@ -121,15 +121,19 @@ void scan_skill_root(const std::filesystem::path& root, std::string_view scope,
   });
 }
 
-FrontMatter read_front_matter(std::string_view text) {
-  const std::optional<std::string_view> block = front_matter_block(text);
-  if (!block) return {};
-  if (const std::optional<yaml::Value> doc = yaml::parse(*block)) {
+FrontMatter read_front_matter(std::string_view bytes) {
+  // The markers are ASCII, and decoding never changes or swallows an ASCII
+  // byte, so the block found in the raw bytes and then decoded is the block
+  // of the decoded file: the body is never decoded.
+  const std::optional<std::string_view> raw_block = front_matter_block(bytes);
+  if (!raw_block) return {};
+  const std::string block = text::decode_lossy(*raw_block);
+  if (const std::optional<yaml::Value> doc = yaml::parse(block)) {
     FrontMatter fm{front_matter_string(*doc, "name"), front_matter_string(*doc, "description"),
                    allowed_tools_of(*doc)};
     if (fm.name || fm.description || fm.allowed_tools) return fm;
   }
-  return line_reading(*block);
+  return line_reading(block);
 }
 
 std::optional<std::string> front_matter_string(const yaml::Value& document, std::string_view key) {

@@ -52,10 +52,10 @@ struct FrontMatter {
 void scan_skill_root(const std::filesystem::path& root, std::string_view scope,
                      const std::optional<std::string>& plugin, std::vector<SkillInfo>& out);
 
-// The fields of a SKILL.md text (valid UTF-8): the YAML reading of its front
-// matter block, else the line reading of the block; all absent when the text
-// has no front matter.
-FrontMatter read_front_matter(std::string_view text);
+// The fields of a SKILL.md's bytes, read as UTF-8 with invalid sequences
+// replaced: the YAML reading of its front matter block, else the line reading
+// of the block; all absent when the file has no front matter.
+FrontMatter read_front_matter(std::string_view bytes);
 
 // The trimmed, non-empty string value of `key` in a document's top-level
 // mapping; tags on the document and on the value are looked through.
