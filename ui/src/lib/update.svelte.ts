@@ -101,17 +101,12 @@ export async function checkForUpdates(mode: 'manual' | 'auto'): Promise<void> {
   }
 }
 
-interface ProgressEvent {
-  event: 'Started' | 'Progress' | 'Finished';
-  data?: { contentLength?: number; chunkLength?: number };
-}
-
 export async function installUpdate(): Promise<void> {
   if (!pendingUpdate || updateState.installing) return;
   updateState.installing = true;
   let received = 0;
   setStatus('Downloading update\u2026', 'loading');
-  const onEvent = (e: ProgressEvent) => {
+  const onEvent = (e: shell.UpdaterEvent) => {
     if (e.event === 'Started') {
       received = 0;
     } else if (e.event === 'Progress') {
