@@ -39,6 +39,9 @@ export function makeFixtureHome() {
   const personal = path.join(home, '.claude', 'skills');
   cpSync(realSkills, personal, { recursive: true });
   skill(personal, 'weak-one', 'Helps.');
+  // The skills the Research template names, so a copy of it can be launched.
+  skill(personal, 'deep-research', 'Researches a question across sources and writes a cited report when asked to dig deep.');
+  skill(personal, 'consult-codex', 'Asks codex for a second opinion on a plan or a diff before it is accepted.');
   skill(personal, 'fat-assets', 'Bundles the brand image assets for slides and documents when a deck needs them.', {
     'assets.bin': Buffer.alloc(1_100_000, 7),
   });
@@ -58,6 +61,8 @@ export function makeFixtureHome() {
       mcpServers: {
         github: { command: 'npx', args: ['-y', '@modelcontextprotocol/server-github'] },
         linear: { type: 'http', url: 'https://mcp.linear.app/mcp' },
+        // Configured but not listed by `claude mcp list`: no picker offers it, a launch resolves it.
+        'microsoft-learn': { type: 'http', url: 'https://learn.microsoft.com/api/mcp' },
       },
     }),
   );

@@ -24,11 +24,11 @@ describe('the views', () => {
   const skillNames = () => page.locator('.skill-card strong').allTextContents();
 
   test('the scan fills the Skills view: personal cards and one deck for the plugin', async () => {
-    assert.equal(await installedCount(), '18 Skills');
+    assert.equal(await installedCount(), '20 Skills');
     const deck = page.getByRole('button', { name: 'toolkit — open 4 skills', exact: true });
     await deck.waitFor();
     assert.match(await deck.textContent(), /4 Skills · canvas-design, mcp-builder, skill-creator …/);
-    assert.equal((await skillNames()).length, 14);
+    assert.equal((await skillNames()).length, 16);
   });
 
   test('the search narrows the cards and the deck, in any case and with blanks around it', async () => {
@@ -39,7 +39,7 @@ describe('the views', () => {
     await page.getByPlaceholder('Search skills — name or description').fill('no skill says this');
     assert.ok(await page.getByText('No skills found.').isVisible());
     await page.getByPlaceholder('Search skills — name or description').fill('');
-    assert.equal((await skillNames()).length, 14);
+    assert.equal((await skillNames()).length, 16);
   });
 
   test('a deck opens its popover from the clicked point, and Escape closes it', async () => {
