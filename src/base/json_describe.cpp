@@ -48,13 +48,43 @@ std::string quoted_debug(std::string_view s) {
   return out + "\"";
 }
 
-// The shortest text that reads back as the same double, in plain decimal
-// notation; a whole number keeps one decimal place ("1.0").
+// The shortest digits that read back as the same double, written out in
+// plain decimal notation: 1e23 is "100000000000000000000000.0", not the
+// double's exact value 99999999999999991611392. A whole number keeps one
+// decimal place ("1.0").
 std::string float_text(double d) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  std::string text = ec == std::errc() ? std::string(buf, end) : std::to_string(d);
-  if (std::isfinite(d) && text.find('.') == std::string::npos) text += ".0";
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  if (ec != std::errc()) return std::to_string(d);
+  // "-d.ddde-XX": the sign, the digits around one point, the exponent.
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  std::string text;
+  if (sci.starts_with('-')) {
+    text = "-";
+    sci.remove_prefix(1);
+  }
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  std::string_view exponent = sci.substr(e + 1);
+  if (exponent.starts_with('+')) exponent.remove_prefix(1);
+  int exp = 0;
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), exp);
+  // The point stands after `point` digits; it may lie before or after them.
+  const long point = static_cast<long>(exp) + 1;
+  const auto count = static_cast<long>(digits.size());
+  if (point <= 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point >= count) {
+    text += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
+  } else {
+    text += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+            digits.substr(static_cast<std::size_t>(point));
+  }
   return text;
 }
 
