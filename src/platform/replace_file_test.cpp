@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
@@ -31,6 +32,23 @@ TEST(ReplaceFile, CreatesOrReplacesAndKeepsPermissions) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(entry_count(dir.path()), 1u) << "no temporary file is left behind";
+}
+
+// Temporary names are made of the process id and a counter; leftovers of a
+// crashed run under a reused id are passed over and never written through.
+TEST(ReplaceFile, LeftoverTemporaryFilesAreSkippedAndKept) {
+  TempDir dir;
+  const fs::path file = dir / "profiles.json";
+  for (int n = 0; n < 50; ++n) {
+    write_file(dir / (".profiles.json." + std::to_string(::getpid()) + "." + std::to_string(n) +
+                      ".tmp"),
+               "leftover");
+  }
+  ASSERT_TRUE(replace_file(file, "[]"));
+  EXPECT_EQ(read_text(file), "[]");
+  EXPECT_EQ(read_text(dir / (".profiles.json." + std::to_string(::getpid()) + ".0.tmp")),
+            "leftover");
+  EXPECT_EQ(entry_count(dir.path()), 51u);
 }
 
 TEST(ReplaceFile, AMissingDirectoryIsTheSystemsError) {

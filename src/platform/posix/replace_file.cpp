@@ -13,13 +13,23 @@
 namespace morvane::platform {
 namespace {
 
-// A name no other writer uses: this process's id and a counter, created
-// exclusively so a leftover from a crashed run is never written through.
+// A name no other writer uses: this process's id and a counter.
 std::filesystem::path temp_name(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
                      std::to_string(counter++) + ".tmp";
   return path.parent_path() / name;
+}
+
+// Creates the temporary file exclusively, so a leftover from a crashed run
+// is never written through; a leftover that bears the name (a process id is
+// reused) only moves on to the next name.
+int create_temp(const std::filesystem::path& path, std::filesystem::path& temp) {
+  for (int attempt = 0;; ++attempt) {
+    temp = temp_name(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
+  }
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -46,8 +56,8 @@ void sync_directory(const std::filesystem::path& dir) {
 }  // namespace
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view data) {
-  const std::filesystem::path temp = temp_name(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::filesystem::path temp;
+  const int fd = create_temp(path, temp);
   if (fd < 0) return fail(error_text(errno));
 
   struct stat old;
