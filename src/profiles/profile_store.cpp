@@ -18,7 +18,11 @@ std::filesystem::path data_dir() { return home_dir() / ".morvane"; }
 // The stored list, or the reason a profiles file that is there cannot be
 // used. A missing file holds no loadouts.
 Result<std::vector<Loadout>> read_stored(const std::filesystem::path& path) {
-  if (platform::file_kind(path) == platform::FileKind::kMissing) return std::vector<Loadout>();
+  const platform::FileKind kind = platform::file_kind(path);
+  if (kind == platform::FileKind::kMissing) return std::vector<Loadout>();
+  // A FIFO or a device would hold the window: opening one waits for a
+  // writer, reading one may never end.
+  if (kind == platform::FileKind::kOther) return fail("not a regular file");
   auto text = platform::read_file(path);
   if (!text) return fail(std::move(text.error()));
   if (!text::is_valid_utf8(*text)) return fail("the file is not valid UTF-8");

@@ -1,6 +1,7 @@
 #include "profiles/profile_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
@@ -189,10 +190,21 @@ TEST(ProfileStore, AnUnusableFileListsAsEmptyAndIsNeverOverwritten) {
     EXPECT_EQ(read_text(profiles_path()), c.content);
   }
 
+  {
+    TempHome home;
+    fs::create_directories(profiles_path());
+    EXPECT_EQ(save_profile(profile("b")).error(),
+              "read " + profiles_path().string() + ": Is a directory (os error 21)");
+  }
+  // A FIFO is never opened: it would wait for a writer and hold the window.
   TempHome home;
-  fs::create_directories(profiles_path());
+  fs::create_directories(home / ".morvane");
+  ASSERT_EQ(::mkfifo(profiles_path().c_str(), 0600), 0);
+  EXPECT_EQ(list_profiles(), builtin_loadouts());
   EXPECT_EQ(save_profile(profile("b")).error(),
-            "read " + profiles_path().string() + ": Is a directory (os error 21)");
+            "read " + profiles_path().string() + ": not a regular file");
+  EXPECT_EQ(delete_profile("a").error(), "profile not found: a");
+  EXPECT_TRUE(fs::is_fifo(profiles_path()));
 }
 
 TEST(ProfileStore, AFailedWriteKeepsTheOldFile) {
