@@ -78,6 +78,10 @@ bool drain(Fd& out, Fd& err, std::string& kept) {
     }
     if (::poll(fds, count, -1) < 0) {
       if (errno == EINTR) continue;
+      // Nobody reads any more: close both, so a child blocked writing gets a
+      // broken pipe and ends, and the wait for it cannot hang.
+      out.reset();
+      err.reset();
       return false;
     }
     for (nfds_t i = 0; i < count; ++i) {
