@@ -36,8 +36,10 @@ extern const std::string_view kHostedServicePrefix;
 // Server name to the scope that configures it: "user", "local" or "project".
 using ServerScopeMap = std::unordered_map<std::string, std::string>;
 
-// "connected", "needs-auth", "pending", "error" or "unknown", by the first
-// word found in the lower-cased text (substrings, not whole words).
+// "connected", "needs-auth", "pending", "error" or "unknown": the first of
+// the words "connected", "auth", "pending", "fail"/"error", tried in that
+// order, that the lower-cased text holds (substrings, not whole words; where
+// they stand in the text does not matter).
 std::string classify_status(std::string_view text);
 
 // Adds every key of `config`'s "mcpServers" object to `scopes` as `scope`,

@@ -52,6 +52,11 @@ TEST(McpList, ClassifiesStatusTexts) {
       {"✗ Failed to connect", "error"},
       {"Error", "error"},
       {"TERROR", "error"},
+      {"✗ FAILED TO CONNECT", "error"},
+      // The words are tried in a fixed order, not in the order they stand.
+      {"auth pending, then connected", "connected"},
+      {"failed: pending auth", "needs-auth"},
+      {"error while pending", "pending"},
       {"● idle", "unknown"},
       {"", "unknown"},
   };
