@@ -40,9 +40,9 @@ TEST(ReplaceFile, LeftoverTemporaryFilesAreSkippedAndKept) {
   TempDir dir;
   const fs::path file = dir / "profiles.json";
   for (int n = 0; n < 50; ++n) {
-    write_file(dir / (".profiles.json." + std::to_string(::getpid()) + "." + std::to_string(n) +
-                      ".tmp"),
-               "leftover");
+    write_file(
+        dir / (".profiles.json." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"),
+        "leftover");
   }
   ASSERT_TRUE(replace_file(file, "[]"));
   EXPECT_EQ(read_text(file), "[]");
