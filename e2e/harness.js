@@ -13,6 +13,7 @@
 //                  "2.1.328 (Claude Code)"); null puts no `claude` on PATH
 //   claudeScript   the whole body of the fake `claude` (a POSIX sh script)
 //                  instead of the default one
+//   serverEnv      more variables for the test server's environment
 // The returned object has page, context, browser, url (the app origin with
 // "/"), home, env (the server's environment), calls() (what the page asked
 // of the window and the system: ["minimize", "open_url https://…", …]),
@@ -82,7 +83,7 @@ export async function startApp(options = {}) {
   if (version !== null || options.claudeScript) {
     pathDirs.unshift(fakeClaude(scratch, version, options.claudeScript));
   }
-  const env = { HOME: home, PATH: pathDirs.join(':'), LANG: 'C.UTF-8' };
+  const env = { HOME: home, PATH: pathDirs.join(':'), LANG: 'C.UTF-8', ...options.serverEnv };
   const { server, origin } = await startServer(env);
 
   const post = (route, body, headers = {}) =>

@@ -14,14 +14,21 @@
 //                    for a cancelled dialog
 // Each connection is read on a thread of its own (the browser opens sockets
 // it may never use), and one lock serves the requests one at a time, as the
-// window's thread does.
+// window's thread does. An operation that answers later (the updater's)
+// comes back through dispatch(), which takes the same lock.
+// The updater's feed, key and trusted certificates come from the variables
+// MORVANE_TEST_UPDATER_ENDPOINT, MORVANE_TEST_UPDATER_PUBKEY and
+// MORVANE_TEST_UPDATER_CA when they are set.
 // A test tool: it listens on the loopback interface only.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <iostream>
@@ -31,12 +38,22 @@
 #include "app/app_context.h"
 #include "app/asset_serving.h"
 #include "lib/dispatch_command.h"
+#include "shell/application.h"
 #include "shell/fake_host.h"
+#include "shell/module.h"
 #include "shell/router.h"
 
 namespace {
 
 using morvane::Result;
+
+// The window thread's stand-in: whoever holds it serves the page.
+std::mutex serving;
+
+std::string env_or(const char* name, std::string fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::move(fallback);
+}
 
 struct Request {
   std::string method;
@@ -111,12 +128,23 @@ void respond(int fd, int status, std::string_view type, const std::string& body,
 
 }  // namespace
 
+namespace morvane::shell {
+void dispatch(std::function<void()> task) {
+  const std::lock_guard<std::mutex> on_the_window_thread(serving);
+  task();
+}
+}  // namespace morvane::shell
+
 int main() {
   auto context = morvane::app::build_context(morvane::app::embedded_assets());
   if (!context) {
     std::cerr << context.error() << "\n";
     return 1;
   }
+  auto& updater = context->plugin_settings["updater"];
+  updater["endpoints"][0] =
+      env_or("MORVANE_TEST_UPDATER_ENDPOINT", updater["endpoints"][0].get<std::string>());
+  updater["pubkey"] = env_or("MORVANE_TEST_UPDATER_PUBKEY", updater["pubkey"].get<std::string>());
 
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   const int yes = 1;
@@ -139,22 +167,33 @@ int main() {
       *context, host, origin, &morvane::dispatch_command,
       {morvane::shell::app_module(), morvane::shell::window_module(),
        morvane::shell::opener_plugin(), morvane::shell::dialog_plugin(),
-       morvane::shell::process_plugin()});
+       morvane::shell::process_plugin(),
+       morvane::shell::updater_plugin(env_or("MORVANE_TEST_UPDATER_CA", ""))});
   std::cout << "listening " << origin << std::endl;
 
-  std::mutex serving;
   auto serve = [&](int fd) {
     auto request = read_request(fd);
     if (!request) return;
-    const std::lock_guard<std::mutex> one_at_a_time(serving);
     if (request->method == "POST" && request->path == "/ipc") {
-      std::string answer;
-      const morvane::shell::CallSource source{"main", request->page_uri, request->top_frame};
-      router.route(request->body, source, [&](Result<std::string> result) {
-        answer = morvane::shell::reply_envelope(result);
-      });
-      respond(fd, 200, "application/json", answer);
-    } else if (request->path == "/__calls") {
+      // The answer may come after route() returns; wait for it unlocked.
+      auto answer = std::make_shared<std::promise<std::string>>();
+      auto answered = answer->get_future();
+      {
+        const std::lock_guard<std::mutex> one_at_a_time(serving);
+        const morvane::shell::CallSource source{"main", request->page_uri, request->top_frame};
+        router.route(request->body, source, [answer](Result<std::string> result) {
+          answer->set_value(morvane::shell::reply_envelope(result));
+        });
+      }
+      if (answered.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        respond(fd, 200, "application/json", R"({"err":"no answer"})");
+      } else {
+        respond(fd, 200, "application/json", answered.get());
+      }
+      return;
+    }
+    const std::lock_guard<std::mutex> one_at_a_time(serving);
+    if (request->path == "/__calls") {
       respond(fd, 200, "application/json", nlohmann::json(host.calls).dump());
     } else if (request->method == "POST" && request->path == "/__dialog") {
       const auto paths = nlohmann::json::parse(request->body, nullptr, false);

@@ -45,6 +45,10 @@ Module window_module();
 Module opener_plugin();
 Module dialog_plugin();
 Module process_plugin();
+// The updater reads its feed and key from the context's plugin settings and
+// trusts the system's certificates, or only those in `ca_file` when given.
+Module updater_plugin();
+Module updater_plugin(std::string ca_file);
 
 // Reads an optional key of the arguments object: nothing when absent or
 // null, the error text when it holds another type.

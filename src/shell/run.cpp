@@ -15,9 +15,10 @@ int run() {
   sweep_launch_runs();
 
   Builder builder;
-  // The updater plugin joins last, after process, once it carries its
-  // operations: builder.plugin(updater_plugin()).
-  builder.plugin(opener_plugin()).plugin(dialog_plugin()).plugin(process_plugin());
+  builder.plugin(opener_plugin())
+      .plugin(dialog_plugin())
+      .plugin(process_plugin())
+      .plugin(updater_plugin());
   builder.command_handler(&dispatch_command);
 
   bool context_failed = false;

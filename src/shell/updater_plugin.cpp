@@ -27,14 +27,14 @@ std::map<long long, Pending>& pending() {
 }
 long long next_rid = 1;
 
-UpdaterConfig config_of(const app::AppContext& context) {
+UpdaterConfig config_of(const app::AppContext& context, const std::string& ca_file) {
   UpdaterConfig config;
   const json& settings = context.plugin_settings.at("updater");
   config.endpoint = settings.at("endpoints").at(0).get<std::string>();
   config.pubkey = settings.at("pubkey").get<std::string>();
   config.current_version = context.product.version;
   config.platform = updater::this_platform();
-  config.ca_file = MORVANE_UPDATER_CA_FILE;
+  config.ca_file = ca_file;
   config.executable = updater::current_executable();
   return config;
 }
@@ -69,12 +69,12 @@ updater::ProgressFn progress_to_page(ShellHost& host) {
   };
 }
 
-void check(OperationCall call) {
+void check(OperationCall call, const std::string& ca_file) {
   std::chrono::milliseconds timeout{30000};
   if (auto t = call.args.find("timeout"); t != call.args.end() && t->is_number()) {
     timeout = std::chrono::milliseconds(t->get<long long>());
   }
-  const UpdaterConfig config = config_of(call.context);
+  const UpdaterConfig config = config_of(call.context, ca_file);
   // The found update is filed on the window's thread, where the handles live.
   std::thread([reply = std::move(call.reply), config, timeout] {
     auto found = updater::check_for_update(config, timeout);
@@ -92,10 +92,10 @@ void check(OperationCall call) {
   }).detach();
 }
 
-void download(OperationCall call, bool install) {
+void download(OperationCall call, const std::string& ca_file, bool install) {
   auto rid = rid_of(call.args, install ? "updater:download_and_install" : "updater:download");
   if (!rid) return call.reply(fail(std::move(rid.error())));
-  const UpdaterConfig config = config_of(call.context);
+  const UpdaterConfig config = config_of(call.context, ca_file);
   const Update update = pending()[*rid].update;
   auto progress = progress_to_page(call.host);
   const long long id = *rid;
@@ -112,12 +112,12 @@ void download(OperationCall call, bool install) {
   }).detach();
 }
 
-void install(OperationCall call) {
+void install(OperationCall call, const std::string& ca_file) {
   auto rid = rid_of(call.args, "updater:install");
   if (!rid) return call.reply(fail(std::move(rid.error())));
   const auto& package = pending()[*rid].package;
   if (!package) return call.reply(fail("the update has not been downloaded"));
-  const UpdaterConfig config = config_of(call.context);
+  const UpdaterConfig config = config_of(call.context, ca_file);
   in_background(std::move(call.reply), [config, package = *package]() -> Result<std::string> {
     if (auto ok = updater::install_executable(package, config.executable); !ok) {
       return fail(std::move(ok.error()));
@@ -128,13 +128,17 @@ void install(OperationCall call) {
 
 }  // namespace
 
-Module updater_plugin() {
+Module updater_plugin() { return updater_plugin(MORVANE_UPDATER_CA_FILE); }
+
+Module updater_plugin(std::string ca_file) {
   Module module{"updater", {}, {}};
   module.operations = {
-      {"check", check},
-      {"download", [](OperationCall call) { download(std::move(call), false); }},
-      {"install", install},
-      {"download_and_install", [](OperationCall call) { download(std::move(call), true); }},
+      {"check", [ca_file](OperationCall call) { check(std::move(call), ca_file); }},
+      {"download",
+       [ca_file](OperationCall call) { download(std::move(call), ca_file, false); }},
+      {"install", [ca_file](OperationCall call) { install(std::move(call), ca_file); }},
+      {"download_and_install",
+       [ca_file](OperationCall call) { download(std::move(call), ca_file, true); }},
   };
   return module;
 }
