@@ -2,12 +2,19 @@
 // skills and again as a plugin, a fat skill and a weak one, a `claude` that
 // lists a few servers, a project directory holding CLAUDE.md, and fake
 // `x-terminal-emulator` and `codex` programs so a launch starts nothing real.
-import { chmodSync, cpSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { chmodSync, cpSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { repoRoot } from './harness.js';
 
-const realSkills = path.resolve(repoRoot, '../shared/fixtures/real-skills');
+// The public skills live beside the repository, never in it; a checkout without
+// them gets stand-ins of the same names, so the tests read the same either way.
+const realSkills =
+  process.env.MORVANE_REAL_SKILLS ?? path.resolve(repoRoot, '../shared/fixtures/real-skills');
+const realSkillNames = [
+  'algorithmic-art', 'brand-guidelines', 'canvas-design', 'claude-api', 'frontend-design', 'internal-comms',
+  'mcp-builder', 'skill-creator', 'slack-gif-creator', 'theme-factory', 'web-artifacts-builder', 'webapp-testing',
+];
 export const pluginSkillNames = ['canvas-design', 'mcp-builder', 'skill-creator', 'theme-factory'];
 
 // What the fake `claude mcp list` prints: a progress line, then one line per server.
@@ -37,7 +44,13 @@ export function makeFixtureHome() {
   const base = mkdtempSync(path.join(tmpdir(), 'morvane-views-'));
   const home = path.join(base, 'home');
   const personal = path.join(home, '.claude', 'skills');
-  cpSync(realSkills, personal, { recursive: true });
+  const source = existsSync(realSkills) ? realSkills : path.join(base, 'stand-ins');
+  if (source !== realSkills) {
+    for (const name of realSkillNames) {
+      skill(source, name, `Stands in for the public ${name} skill when a task calls for ${name.replace(/-/g, ' ')} work.`);
+    }
+  }
+  for (const name of realSkillNames) cpSync(path.join(source, name), path.join(personal, name), { recursive: true });
   skill(personal, 'weak-one', 'Helps.');
   // The skills the Research template names, so a copy of it can be launched.
   skill(personal, 'deep-research', 'Researches a question across sources and writes a cited report when asked to dig deep.');
@@ -48,7 +61,7 @@ export function makeFixtureHome() {
 
   const pluginDir = path.join(home, 'plugins', 'toolkit');
   for (const name of pluginSkillNames) {
-    cpSync(path.join(realSkills, name), path.join(pluginDir, 'skills', name), { recursive: true });
+    cpSync(path.join(source, name), path.join(pluginDir, 'skills', name), { recursive: true });
   }
   mkdirSync(path.join(home, '.claude', 'plugins'), { recursive: true });
   writeFileSync(

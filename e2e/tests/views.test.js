@@ -44,10 +44,11 @@ describe('the views', () => {
 
   test('a deck opens its popover from the clicked point, and Escape closes it', async () => {
     const deck = page.getByRole('button', { name: 'toolkit — open 4 skills', exact: true });
+    // The deck came back when the last search was cleared: let it rise into place first.
+    await deck.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
     await deck.click();
     const dialog = page.getByRole('dialog', { name: 'toolkit' });
     await dialog.waitFor();
-    // Measured once the deck has risen into its place, as it was when clicked.
     const box = await deck.boundingBox();
     const size = page.viewportSize();
     const origin = await dialog.evaluate((el) => [el.style.getPropertyValue('--ox'), el.style.getPropertyValue('--oy')]);
