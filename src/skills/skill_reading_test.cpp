@@ -62,6 +62,7 @@ const FrontMatterCase kFrontMatter[] = {
     {"tagged values count",
      "--- !doc\nname: !!str demo\ndescription: !x Tagged text\n---\n",
      {"demo", "Tagged text", kAbsent}},
+    {"a string by its tag", "---\nname: !!str 123\n---\n", {"123", kAbsent, kAbsent}},
     {"two tags on one node, lines read",
      "---\nname: !x !!str demo\n---\n",
      {"!x !!str demo", kAbsent, kAbsent}},

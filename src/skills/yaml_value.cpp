@@ -80,6 +80,37 @@ Value resolve_plain(std::string_view s) {
   return v;
 }
 
+Value scalar(Kind kind, std::string_view text) {
+  Value v;
+  v.kind = kind;
+  v.text = text;
+  return v;
+}
+
+// A scalar's value. Untagged, a plain scalar is resolved by the core schema
+// and a quoted or block one is a string. A tag of the core schema decides the
+// kind itself, so "!!str 123" is a string, and the text must fit it; the
+// non-specific tag "!" makes a string; any other tag leaves the scalar as if
+// untagged. Nothing when the text does not fit its tag.
+std::optional<Value> resolve_scalar(std::string_view text, std::string_view tag, bool plain) {
+  constexpr std::string_view kCore = "tag:yaml.org,2002:";
+  if (tag == "!") return scalar(Kind::kString, text);
+  const Value untagged_value = plain ? resolve_plain(text) : scalar(Kind::kString, text);
+  if (!tag.starts_with(kCore)) return untagged_value;
+  const std::string_view name = tag.substr(kCore.size());
+  if (name == "str") return scalar(Kind::kString, text);
+  if (name == "int" || name == "float") {
+    if (!is_core_number(text)) return std::nullopt;
+    return scalar(Kind::kNumber, text);
+  }
+  if (name == "bool" || name == "null") {
+    Value v = resolve_plain(text);
+    if (v.kind != (name == "bool" ? Kind::kBoolean : Kind::kNull)) return std::nullopt;
+    return v;
+  }
+  return untagged_value;
+}
+
 std::size_t node_count(const Value& v) {
   std::size_t n = 1;
   for (const Value& item : v.items) n += node_count(item);
@@ -124,14 +155,10 @@ class Builder {
       case YAML_SCALAR_EVENT: {
         const auto& s = event.data.scalar;
         const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
-        Value v;
-        if (s.style == YAML_PLAIN_SCALAR_STYLE) {
-          v = resolve_plain(text);
-        } else {
-          v.kind = Kind::kString;
-          v.text = text;
-        }
-        return complete(std::move(v), c_text(s.tag), c_text(s.anchor));
+        std::optional<Value> v =
+            resolve_scalar(text, c_text(s.tag), s.style == YAML_PLAIN_SCALAR_STYLE);
+        if (!v) return false;
+        return complete(std::move(*v), c_text(s.tag), c_text(s.anchor));
       }
       case YAML_SEQUENCE_START_EVENT:
         return open(Kind::kSequence, c_text(event.data.sequence_start.tag),

@@ -16,7 +16,8 @@ struct MapEntry;
 struct Value {
   Kind kind = Kind::kNull;
   // A string's or a number's text as written; "true" or "false" for a
-  // boolean; the tag of a tagged value ("!!str", "!custom").
+  // boolean; the tag of a tagged value, with its handle expanded
+  // ("tag:yaml.org,2002:str" for "!!str", "!custom").
   std::string text;
   std::vector<Value> items;       // a sequence's items; a tagged value's one value
   std::vector<MapEntry> entries;  // a mapping's members, in document order
@@ -40,8 +41,9 @@ const Value* find(const Value& map, std::string_view key);
 
 // Parses one YAML document. Nothing when the text is not a single well-formed
 // document: a syntax error, more than one document, a mapping with a key
-// repeated, nesting deeper than 200 levels, or aliases that expand past a
-// bound. An empty text is the null document.
+// repeated, a scalar that does not fit its core-schema tag ("!!int abc"),
+// nesting deeper than 200 levels, or aliases that expand past a bound. An
+// empty text is the null document.
 std::optional<Value> parse(std::string_view text);
 
 }  // namespace morvane::yaml

@@ -63,6 +63,32 @@ TEST(YamlParse, CollectionsTagsAndBlockScalars) {
   EXPECT_EQ(find(*doc, "literal")->text, "one\ntwo\n");
 }
 
+// A tag of the core schema decides a scalar's kind; other tags leave it to
+// the schema's resolution.
+TEST(YamlParse, TaggedScalarsTakeTheirTagsKind) {
+  constexpr ScalarCase kTagged[] = {
+      {"!!str 123", Kind::kString},      {"!!str true", Kind::kString},
+      {"!!str", Kind::kString},          {"! 12", Kind::kString},
+      {"!!int \"12\"", Kind::kNumber},   {"!!float '1.5'", Kind::kNumber},
+      {"!!bool 'true'", Kind::kBoolean}, {"!!null ''", Kind::kNull},
+      {"!x 12", Kind::kNumber},          {"!x '12'", Kind::kString},
+      {"!x yes", Kind::kString},
+  };
+  for (const auto& c : kTagged) {
+    const auto doc = parse("k: " + std::string(c.source));
+    ASSERT_TRUE(doc) << c.source;
+    const Value* v = find(*doc, "k");
+    ASSERT_NE(v, nullptr) << c.source;
+    EXPECT_EQ(v->kind, Kind::kTagged) << c.source;
+    EXPECT_EQ(untagged(*v).kind, c.kind) << c.source;
+  }
+  EXPECT_EQ(find(*parse("k: !!str 0x1F"), "k")->text, "tag:yaml.org,2002:str");
+  EXPECT_EQ(untagged(*find(*parse("k: !!str 0x1F"), "k")).text, "0x1F");
+  for (const std::string_view bad : {"k: !!int abc", "k: !!bool yes", "k: !!null x"}) {
+    EXPECT_FALSE(parse(bad)) << bad;
+  }
+}
+
 TEST(YamlParse, AnchorsAndAliasesCopyTheValue) {
   const auto doc = parse("a: &x hello\nb: *x\n");
   ASSERT_TRUE(doc);
