@@ -10,12 +10,29 @@ namespace {
 
 using nlohmann::json;
 
+// A control character as "\u{hex}".
+void append_code_escape(std::string& out, unsigned code) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\u{%x}", code);
+  out += buf;
+}
+
 // A string as a debugging view writes it: in double quotes, with quotes,
-// backslashes and control characters escaped.
+// backslashes and control characters (C0, DEL and C1) escaped.
 std::string quoted_debug(std::string_view s) {
   std::string out = "\"";
-  for (char ch : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
     const auto c = static_cast<unsigned char>(ch);
+    // U+0080 to U+009F are 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+    if (c == 0xC2 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        append_code_escape(out, next);
+        ++i;
+        continue;
+      }
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -37,9 +54,7 @@ std::string quoted_debug(std::string_view s) {
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
+          append_code_escape(out, c);
         } else {
           out += ch;
         }

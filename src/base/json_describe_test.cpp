@@ -36,6 +36,8 @@ TEST(DescribeJsonValue, EveryKind) {
        "floating point `17976931348623157" + std::string(292, '0') + ".0`"},
       {R"("abc")", R"(string "abc")"},
       {R"("a\"b\\c\nd\u0001")", R"(string "a\"b\\c\nd\u{1}")"},
+      // DEL and the C1 controls too; other characters beyond ASCII stay.
+      {R"("\u007f\u0085\u009f\u00a9\u00e9")", "string \"\\u{7f}\\u{85}\\u{9f}\u00a9\u00e9\""},
       {"[1]", "sequence"},
       {"{}", "map"},
   };
