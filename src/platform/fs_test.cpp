@@ -90,5 +90,21 @@ TEST(ReadFile, WholeFileOrTheSystemsMessage) {
   EXPECT_FALSE(read_file(tmp.path()));  // a directory cannot be read as a file
 }
 
+// The system reads a path only up to a NUL byte; such a path must not reach
+// the file that its first part names.
+TEST(Paths, WithANulByteNameNothing) {
+  TempDir tmp;
+  write_file(tmp / "d" / "f", "x");
+  const fs::path dir_nul = tmp / std::string("d\0x", 3);
+  const fs::path file_nul = tmp / "d" / std::string("f\0", 2);
+  EXPECT_FALSE(Directory::open(dir_nul));
+  EXPECT_EQ(file_kind(dir_nul), FileKind::kMissing);
+  EXPECT_EQ(file_kind(file_nul), FileKind::kMissing);
+  EXPECT_FALSE(read_file(file_nul));
+  const auto dir = Directory::open(tmp.path());
+  ASSERT_TRUE(dir);
+  EXPECT_FALSE(dir->open_child(std::string("d\0", 2)));
+}
+
 }  // namespace
 }  // namespace morvane::platform

@@ -14,9 +14,15 @@ namespace {
 
 DIR* as_dir(void* handle) { return static_cast<DIR*>(handle); }
 
+// A path holding a NUL byte names nothing: the system would read it only up
+// to that byte, which is another file (an install path from a JSON file can
+// hold "\u0000").
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 }  // namespace
 
 std::optional<Directory> Directory::open(const std::filesystem::path& path) {
+  if (has_nul(path.native())) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   DIR* dir = ::fdopendir(fd);
@@ -28,6 +34,7 @@ std::optional<Directory> Directory::open(const std::filesystem::path& path) {
 }
 
 std::optional<Directory> Directory::open_child(std::string_view name) const {
+  if (has_nul(name)) return std::nullopt;
   const std::string child(name);
   const int fd = ::openat(::dirfd(as_dir(handle_)), child.c_str(),
                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -81,13 +88,14 @@ Directory::~Directory() {
 
 FileKind file_kind(const std::filesystem::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
+  if (has_nul(path.native()) || ::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
   if (S_ISREG(st.st_mode)) return FileKind::kRegular;
   if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
   return FileKind::kOther;
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
+  if (has_nul(path.native())) return fail(error_text(EINVAL));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(error_text(errno));
   std::string data;
