@@ -12,6 +12,16 @@
 
 #include "lib/dispatch_command.h"
 
+namespace {
+
+// A text as a JSON string; bytes that are not UTF-8 (a name typed in another
+// encoding) print as U+FFFD instead of ending the tool.
+std::string as_json_string(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: morvane-invoke NAME [ARGS_JSON]\n";
@@ -33,12 +43,12 @@ int main(int argc, char** argv) {
         if (answer) {
           std::cout << *answer << "\n";
         } else {
-          std::cout << nlohmann::json(answer.error()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+          std::cout << as_json_string(answer.error()) << "\n";
           code = 1;
         }
       });
   if (!handled) {
-    std::cout << nlohmann::json(morvane::command_not_found_text(name)).dump() << "\n";
+    std::cout << as_json_string(morvane::command_not_found_text(name)) << "\n";
     code = 1;
   }
   return code;
