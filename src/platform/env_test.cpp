@@ -16,6 +16,9 @@ TEST(EnvText, UnsetInvalidEmptyAndPlain) {
   EXPECT_EQ(env_text("MORVANE_TEST_B"), "");
   ScopedEnv c("MORVANE_TEST_C", "/home/\xC3\xA9");
   EXPECT_EQ(env_text("MORVANE_TEST_C"), "/home/\xC3\xA9");
+  // Windows variables are UTF-16, set from UTF-8 here: its unpaired
+  // surrogate is tested with the rest of the Windows layer.
+  if (testing::windows_host()) return;
   ScopedEnv d("MORVANE_TEST_D", "/home/\xFF");
   EXPECT_EQ(env_text("MORVANE_TEST_D"), std::nullopt);
 }

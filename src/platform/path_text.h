@@ -4,11 +4,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace morvane::platform {
 
 // The path as UTF-8 text, every invalid sequence replaced by U+FFFD (on
 // Windows, every unpaired surrogate). Never fails.
 std::string path_text(const std::filesystem::path& path);
+
+// The path that UTF-8 `text` names (on Windows converted to UTF-16; the
+// narrow path constructor there reads the ANSI code page instead).
+std::filesystem::path path_from_text(std::string_view text);
 
 }  // namespace morvane::platform

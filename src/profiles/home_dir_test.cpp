@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_text.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
@@ -24,9 +25,12 @@ TEST(HomeDir, UserProfileThenHomeThenDot) {
       {"", "", "."},
   };
   for (const auto& c : cases) {
+    // Windows variables are UTF-16: bytes that are not UTF-8 cannot be set
+    // there (its unpaired surrogate is tested with the platform layer).
+    if (testing::windows_host() && c.userprofile == "/u/\xED\xA0\x80") continue;
     ScopedEnv profile("USERPROFILE", c.userprofile);
     ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(home_dir().string(), c.expected) << c.expected;
+    EXPECT_EQ(platform::path_text(home_dir()), c.expected) << c.expected;
   }
 }
 

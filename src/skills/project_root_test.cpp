@@ -68,6 +68,9 @@ TEST(FindProjectRoot, MarkersInOrderAndNearestFirst) {
 }
 
 TEST(FindProjectRoot, LinksAreFollowed) {
+  if (testing::windows_host()) {
+    GTEST_SKIP() << "symbolic links need a privilege on Windows and Wine cannot make them";
+  }
   TempDir tmp;
   const fs::path home = tmp / "home";
   fs::create_directories(home);

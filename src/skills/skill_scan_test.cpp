@@ -19,6 +19,12 @@ void make_skill(const fs::path& dir, std::string_view name) {
   write_file(dir / "SKILL.md", "---\nname: " + std::string(name) + "\n---\n");
 }
 
+// A path inside a JSON string: a Windows path's backslashes are escaped.
+std::string json_path(const fs::path& path) {
+  const std::string quoted = nlohmann::json(path.string()).dump();
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 std::vector<std::string> names_and_scopes(const std::vector<SkillInfo>& skills) {
   std::vector<std::string> out;
   for (const SkillInfo& s : skills)
@@ -56,9 +62,9 @@ TEST_F(ScanFixture, RootsInOrderThenSortedByLowerCasedName) {
   // Keys in the file out of order; visited in byte order (upper case first).
   write_plugins(R"({"plugins": {
       "zeta@market": [{"installPath": ")" +
-                (outside / "inst/z").string() + R"("}],
+                json_path(outside / "inst/z") + R"("}],
       "Alpha@market": [{"installPath": ")" +
-                (outside / "inst/a").string() + R"("}]}})");
+                json_path(outside / "inst/a") + R"("}]}})");
   testing::ScopedCwd in_project(outside / "proj");
   EXPECT_EQ(names_and_scopes(scan_all_skills()),
             (std::vector<std::string>{"alpha/plugin/zeta", "Beta/personal/-", "SAME/personal/-",
@@ -68,7 +74,7 @@ TEST_F(ScanFixture, RootsInOrderThenSortedByLowerCasedName) {
 
 TEST_F(ScanFixture, SameInstallPathTwiceListsItsSkillsTwice) {
   make_skill(outside / "inst/skills/x", "x");
-  const std::string path = (outside / "inst").string();
+  const std::string path = json_path(outside / "inst");
   write_plugins(R"({"plugins": {"a@m": [{"installPath": ")" + path +
                 R"("}], "b@m": [{"installPath": ")" + path + R"("}]}})");
   EXPECT_EQ(names_and_scopes(scan_all_skills()),
@@ -80,7 +86,7 @@ TEST_F(ScanFixture, RelativeInstallPathIsTakenFromTheWorkingDirectory) {
   write_plugins(R"({"plugins": {"r": [{"installPath": "rel"}]}})");
   const auto skills = scan_all_skills();
   ASSERT_EQ(skills.size(), 1u);
-  EXPECT_EQ(skills[0].path, "rel/skills/x");
+  EXPECT_EQ(skills[0].path, (fs::path("rel") / "skills" / "x").string());
 }
 
 TEST(ParsePluginList, Table) {

@@ -1,21 +1,16 @@
 #include "testing/temp_home.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "testing/host.h"
+
 namespace morvane::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   // The canonical form, so tests compare against the path the system reports.
-  path_ = std::filesystem::canonical(pattern);
+  path_ = std::filesystem::canonical(make_temp_dir());
 }
 
 TempDir::~TempDir() {
@@ -34,21 +29,11 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
+  old_ = get_env(name);
+  set_env(name, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { set_env(name_.c_str(), old_); }
 
 TempHome::TempHome() : home_("HOME", path().string()), profile_("USERPROFILE", std::nullopt) {}
 
@@ -73,16 +58,6 @@ std::string read_text(const std::filesystem::path& path) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
-}
-
-void set_mtime(const std::filesystem::path& path, long long unix_seconds) {
-  timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(unix_seconds);
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-    throw std::runtime_error("utimensat failed on " + path.string());
-  }
 }
 
 }  // namespace morvane::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/host.h"
+
 namespace morvane::testing {
 
 // A fresh directory under the system's temp directory, removed with all it
@@ -67,7 +69,5 @@ void write_file(const std::filesystem::path& path, std::string_view content);
 // The whole content of a file ("" when it cannot be read).
 std::string read_text(const std::filesystem::path& path);
 
-// Sets the last-write time of `path` (not following links) in Unix seconds.
-void set_mtime(const std::filesystem::path& path, long long unix_seconds);
 
 }  // namespace morvane::testing

@@ -9,4 +9,6 @@ std::string path_text(const std::filesystem::path& path) {
   return text::decode_lossy(path.native());
 }
 
+std::filesystem::path path_from_text(std::string_view text) { return std::filesystem::path(text); }
+
 }  // namespace morvane::platform

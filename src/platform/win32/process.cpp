@@ -1,0 +1,161 @@
+#include "platform/process.h"
+
+#include <thread>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/win32/rules.h"
+#include "platform/win32/wide.h"
+
+namespace morvane::platform {
+namespace {
+
+using win32::Handle;
+
+bool is_file(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring directory_of_module() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring system_dir(UINT (*query)(LPWSTR, UINT)) {
+  wchar_t buffer[MAX_PATH];
+  const UINT n = query(buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+// cmd.exe from the application's directory, the system directory, the
+// Windows directory, then PATH; never the current directory, so a cmd.exe
+// planted in a project cannot run in its place.
+std::optional<std::wstring> find_cmd() {
+  std::vector<std::wstring> dirs = {directory_of_module(), system_dir(::GetSystemDirectoryW),
+                                    system_dir(::GetWindowsDirectoryW)};
+  if (const auto path = env_text("PATH")) {
+    const std::wstring list = win32::widen(*path);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      const std::size_t end = std::min(list.find(L';', start), list.size());
+      std::wstring dir = list.substr(start, end - start);
+      if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') {
+        dir = dir.substr(1, dir.size() - 2);
+      }
+      dirs.push_back(std::move(dir));
+      start = end + 1;
+    }
+  }
+  for (const std::wstring& dir : dirs) {
+    if (dir.empty()) continue;
+    std::wstring candidate = dir;
+    if (candidate.back() != L'\\' && candidate.back() != L'/') candidate += L'\\';
+    candidate += L"cmd.exe";
+    if (is_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Reads a pipe to its end; false when a read fails otherwise.
+bool read_all(HANDLE pipe, std::string* kept) {
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr)) {
+      return ::GetLastError() == ERROR_BROKEN_PIPE;
+    }
+    if (n == 0) return true;
+    if (kept != nullptr) kept->append(buffer, n);
+  }
+}
+
+// An inheritable write end and a private read end.
+bool make_pipe(Handle& read_end, Handle& write_end) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE r = nullptr, w = nullptr;
+  if (!::CreatePipe(&r, &w, &inherit, 0)) return false;
+  read_end.reset(r);
+  write_end.reset(w);
+  return ::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+}  // namespace
+
+std::optional<std::string> capture_tool_output(std::string_view name,
+                                               std::span<const std::string> args) {
+  const std::optional<std::wstring> cmd = find_cmd();
+  if (!cmd) return std::nullopt;
+
+  Handle out_read, out_write, err_read, err_write;
+  if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) return std::nullopt;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  Handle null_in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
+  if (!null_in.valid()) return std::nullopt;
+
+  // Only these three handles reach the child, so a tool started by another
+  // thread at the same moment never holds our pipes open.
+  HANDLE inherited[3] = {null_in.get(), out_write.get(), err_write.get()};
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return std::nullopt;
+  struct AttributeList {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~AttributeList() { ::DeleteProcThreadAttributeList(list); }
+  } guard{attributes};
+  if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                   sizeof inherited, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null_in.get();
+  startup.StartupInfo.hStdOutput = out_write.get();
+  startup.StartupInfo.hStdError = err_write.get();
+  startup.lpAttributeList = attributes;
+
+  std::vector<std::string> cmd_args = {"/C", std::string(name)};
+  cmd_args.insert(cmd_args.end(), args.begin(), args.end());
+  std::wstring line = win32::widen(win32::command_line(win32::narrow_lossy(*cmd), cmd_args));
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(cmd->c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &process)) {
+    return std::nullopt;
+  }
+  ::CloseHandle(process.hThread);
+  Handle child(process.hProcess);
+  // Only the child holds the write ends now, so end of file comes when it
+  // (and whatever it passed them on to) has finished.
+  out_write.reset();
+  err_write.reset();
+  null_in.reset();
+
+  // Both outputs are read at once, so a child that fills either never stalls.
+  bool err_ok = true;
+  std::thread err_reader([&] { err_ok = read_all(err_read.get(), nullptr); });
+  std::string output;
+  const bool out_ok = read_all(out_read.get(), &output);
+  err_reader.join();
+
+  if (::WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0) return std::nullopt;
+  if (!out_ok || !err_ok) return std::nullopt;
+  return output;
+}
+
+}  // namespace morvane::platform

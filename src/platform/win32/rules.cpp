@@ -1,0 +1,76 @@
+#include "platform/win32/rules.h"
+
+namespace morvane::platform::win32 {
+namespace {
+
+// 1601-01-01 to 1970-01-01 in 100 ns ticks.
+constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+}  // namespace
+
+bool is_name_surrogate(EntryAttributes entry) {
+  // Bit 29 of a reparse tag marks a name surrogate (IsReparseTagNameSurrogate).
+  return (entry.attributes & kAttributeReparsePoint) != 0 && (entry.reparse_tag & 0x20000000) != 0;
+}
+
+bool is_real_directory(EntryAttributes entry) {
+  return (entry.attributes & kAttributeDirectory) != 0 && !is_name_surrogate(entry);
+}
+
+Removal removal_of(EntryAttributes entry) {
+  const bool directory = (entry.attributes & kAttributeDirectory) != 0;
+  // Any reparse point is removed as itself: a directory one with the
+  // directory call, which never enters it.
+  if ((entry.attributes & kAttributeReparsePoint) != 0) {
+    return directory ? Removal::kDirectoryLink : Removal::kFile;
+  }
+  return directory ? Removal::kTree : Removal::kFile;
+}
+
+FileTime file_time_from_ticks(std::uint64_t ticks) {
+  const std::int64_t since_1970 = static_cast<std::int64_t>(ticks) - kUnixEpochTicks;
+  std::int64_t seconds = since_1970 / kTicksPerSecond;
+  std::int64_t rest = since_1970 % kTicksPerSecond;
+  if (rest < 0) {
+    seconds -= 1;
+    rest += kTicksPerSecond;
+  }
+  return {seconds, static_cast<std::uint32_t>(rest * 100)};
+}
+
+std::int64_t unix_ns_from_ticks(std::uint64_t ticks) {
+  return (static_cast<std::int64_t>(ticks) - kUnixEpochTicks) * 100;
+}
+
+std::string quote_argument(std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+    return std::string(arg);
+  }
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes are literal unless a quote follows them.
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+std::string command_line(std::string_view program, std::span<const std::string> args) {
+  std::string line = quote_argument(program);
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += quote_argument(arg);
+  }
+  return line;
+}
+
+}  // namespace morvane::platform::win32

@@ -1,0 +1,57 @@
+// The Windows platform layer's decisions as pure functions over the numbers
+// the system reports, so they are tested on every machine with synthetic
+// values (Wine does not list links, so only here can every case be reached).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/fs.h"
+
+namespace morvane::platform::win32 {
+
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;     // FILE_ATTRIBUTE_DIRECTORY
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400; // FILE_ATTRIBUTE_REPARSE_POINT
+inline constexpr std::uint32_t kTagSymlink = 0xA000000C;       // IO_REPARSE_TAG_SYMLINK
+inline constexpr std::uint32_t kTagMountPoint = 0xA0000003;    // junctions and mount points
+
+// What the listing says about one entry: its attributes and, for a reparse
+// point, its tag.
+struct EntryAttributes {
+  std::uint32_t attributes = 0;
+  std::uint32_t reparse_tag = 0;
+};
+
+// A name surrogate: a reparse point whose tag names another item (symbolic
+// links, junctions, mount points). Other reparse points (deduplicated or
+// cloud files, for example) are the item itself.
+bool is_name_surrogate(EntryAttributes entry);
+
+// A directory to descend into: the directory attribute set and not a name
+// surrogate.
+bool is_real_directory(EntryAttributes entry);
+
+// How a tree removal treats an item: a real directory is emptied and then
+// removed; a directory link or junction is removed as itself with the
+// directory call; everything else is deleted as a file.
+enum class Removal { kTree, kDirectoryLink, kFile };
+Removal removal_of(EntryAttributes entry);
+
+// A last-write time in 100 ns ticks since 1601-01-01 UTC as Unix seconds
+// (rounded towards minus infinity) and nanoseconds.
+FileTime file_time_from_ticks(std::uint64_t ticks);
+
+// Nanoseconds since 1970 from 100 ns ticks since 1601; negative before 1970.
+std::int64_t unix_ns_from_ticks(std::uint64_t ticks);
+
+// One argument as the standard Windows command-line parsing reads it back
+// whole: left bare when it holds no blank or quote, else quoted with the
+// backslashes before a quote (and before the closing quote) doubled.
+std::string quote_argument(std::string_view arg);
+
+// The program name and the arguments joined into one command line.
+std::string command_line(std::string_view program, std::span<const std::string> args);
+
+}  // namespace morvane::platform::win32

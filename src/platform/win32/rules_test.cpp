@@ -1,0 +1,89 @@
+#include "platform/win32/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morvane::platform::win32 {
+namespace {
+
+struct EntryCase {
+  const char* what;
+  EntryAttributes entry;
+  bool surrogate;
+  bool real_directory;
+  Removal removal;
+};
+
+constexpr std::uint32_t kDir = kAttributeDirectory;
+constexpr std::uint32_t kReparse = kAttributeReparsePoint;
+constexpr std::uint32_t kDedup = 0x80000013;  // IO_REPARSE_TAG_DEDUP: not a name surrogate
+
+const EntryCase kEntries[] = {
+    {"plain file", {0x20, 0}, false, false, Removal::kFile},
+    {"directory", {kDir, 0}, false, true, Removal::kTree},
+    {"junction", {kDir | kReparse, kTagMountPoint}, true, false, Removal::kDirectoryLink},
+    {"directory symlink", {kDir | kReparse, kTagSymlink}, true, false, Removal::kDirectoryLink},
+    {"file symlink", {kReparse, kTagSymlink}, true, false, Removal::kFile},
+    {"deduplicated file", {kReparse, kDedup}, false, false, Removal::kFile},
+    {"directory with a non-surrogate tag", {kDir | kReparse, kDedup}, false, true,
+     Removal::kDirectoryLink},
+    {"tag without the reparse attribute", {kDir, kTagSymlink}, false, true, Removal::kTree},
+};
+
+TEST(Win32Rules, ReparsePointsAndDirectories) {
+  for (const EntryCase& c : kEntries) {
+    EXPECT_EQ(is_name_surrogate(c.entry), c.surrogate) << c.what;
+    EXPECT_EQ(is_real_directory(c.entry), c.real_directory) << c.what;
+    EXPECT_EQ(removal_of(c.entry), c.removal) << c.what;
+  }
+}
+
+TEST(Win32Rules, FileTimesAroundTheUnixEpoch) {
+  constexpr std::uint64_t kEpoch = 116'444'736'000'000'000;
+  struct Case {
+    std::uint64_t ticks;
+    std::int64_t seconds;
+    std::uint32_t nanoseconds;
+  };
+  const Case cases[] = {
+      {kEpoch, 0, 0},
+      {kEpoch + 15'000'001, 1, 500'000'100},
+      {kEpoch - 1, -1, 999'999'900},          // 100 ns before 1970
+      {kEpoch - 10'000'000, -1, 0},
+      {0, -11'644'473'600, 0},                // 1601-01-01
+  };
+  for (const Case& c : cases) {
+    const FileTime t = file_time_from_ticks(c.ticks);
+    EXPECT_EQ(t.seconds, c.seconds) << c.ticks;
+    EXPECT_EQ(t.nanoseconds, c.nanoseconds) << c.ticks;
+  }
+  EXPECT_EQ(unix_ns_from_ticks(kEpoch + 17), 1700);
+  EXPECT_EQ(unix_ns_from_ticks(kEpoch - 1), -100);
+}
+
+TEST(Win32Rules, StandardQuotingKeepsEveryArgumentWhole) {
+  struct Case {
+    const char* arg;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"", "\"\""},
+      {"two words", "\"two words\""},
+      {"C:\\dir\\", "C:\\dir\\"},
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+      {"tab\there", "\"tab\there\""},
+      {"-NoProfile", "-NoProfile"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quote_argument(c.arg), c.quoted) << c.arg;
+
+  const std::vector<std::string> args = {"-d", "C:\\Users\\A B", "--", ""};
+  EXPECT_EQ(command_line("wt.exe", args), "wt.exe -d \"C:\\Users\\A B\" -- \"\"");
+}
+
+}  // namespace
+}  // namespace morvane::platform::win32

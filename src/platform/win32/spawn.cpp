@@ -1,0 +1,36 @@
+#include "platform/spawn.h"
+
+#include "platform/win32/rules.h"
+#include "platform/win32/start.h"
+#include "platform/win32/wide.h"
+
+namespace morvane::platform {
+
+namespace win32 {
+
+Result<void> start_detached(std::string_view program, std::span<const std::string> args,
+                            const std::optional<std::filesystem::path>& current_dir,
+                            DWORD creation_flags) {
+  std::wstring line = widen(command_line(program, args));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, creation_flags, nullptr,
+                        current_dir ? current_dir->c_str() : nullptr, &startup, &process)) {
+    return fail(last_error_text());
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return {};
+}
+
+}  // namespace win32
+
+Result<void> spawn_detached(std::string_view program, std::span<const std::string> args,
+                            const SpawnOptions& options) {
+  // No console of its own: the streams of a child started without handles
+  // and without a console are not connected to anything.
+  return win32::start_detached(program, args, options.current_dir, DETACHED_PROCESS);
+}
+
+}  // namespace morvane::platform

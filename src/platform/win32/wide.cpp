@@ -1,0 +1,74 @@
+#include "platform/win32/wide.h"
+
+namespace morvane::platform::win32 {
+
+std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+namespace {
+
+std::optional<std::string> narrow(std::wstring_view utf16, DWORD flags) {
+  if (utf16.empty()) return std::string();
+  const int n = ::WideCharToMultiByte(CP_UTF8, flags, utf16.data(), static_cast<int>(utf16.size()),
+                                      nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, flags, utf16.data(), static_cast<int>(utf16.size()), out.data(),
+                        n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> narrow_strict(std::wstring_view utf16) {
+  return narrow(utf16, WC_ERR_INVALID_CHARS);
+}
+
+std::string narrow_lossy(std::wstring_view utf16) {
+  // Done by hand: the system's replacement of lone surrogates has varied
+  // between versions.
+  std::wstring clean(utf16);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const wchar_t c = clean[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 &&
+        clean[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      clean[i] = 0xFFFD;
+    }
+  }
+  return narrow(clean, 0).value_or(std::string());
+}
+
+Handle open_for_metadata(const std::filesystem::path& path, bool follow_links) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  return Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr));
+}
+
+Result<OwnStatus> own_status(const std::filesystem::path& path) {
+  const Handle h = open_for_metadata(path, false);
+  if (!h.valid()) return fail(last_error_text());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h.get(), &info)) return fail(last_error_text());
+  OwnStatus status;
+  status.entry.attributes = info.dwFileAttributes;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+      status.entry.reparse_tag = tag.ReparseTag;
+    }
+  }
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  status.modified = file_time_from_ticks(ticks_of(info.ftLastWriteTime));
+  return status;
+}
+
+}  // namespace morvane::platform::win32
