@@ -26,34 +26,6 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool is_identifier_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
-
-// Dot-separated identifiers of [0-9A-Za-z-], none empty; numeric ones of a
-// pre-release may not have leading zeros.
-bool valid_identifiers(std::string_view text, bool numeric_without_leading_zero) {
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = std::min(text.find('.', start), text.size());
-    std::string_view part = text.substr(start, end - start);
-    if (part.empty() || !std::ranges::all_of(part, is_identifier_char)) return false;
-    if (numeric_without_leading_zero && is_digits(part) && part.size() > 1 && part[0] == '0') {
-      return false;
-    }
-    if (end == text.size()) return true;
-    start = end + 1;
-  }
-}
-
-std::optional<std::uint64_t> version_number(std::string_view text) {
-  if (!is_digits(text) || (text.size() > 1 && text[0] == '0')) return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 ProductInfo product_info(SemVer version) {
   return ProductInfo{
       .name = "Morvane",
@@ -115,35 +87,6 @@ nlohmann::ordered_json plugin_settings() {
 }
 
 }  // namespace
-
-Result<SemVer> parse_semver(std::string_view text) {
-  auto invalid = [&] { return fail("invalid semantic version `" + std::string(text) + "`"); };
-  std::string_view rest = text;
-  SemVer version{};
-  if (std::size_t plus = rest.find('+'); plus != std::string_view::npos) {
-    version.build = std::string(rest.substr(plus + 1));
-    if (!valid_identifiers(version.build, false)) return invalid();
-    rest = rest.substr(0, plus);
-  }
-  if (std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
-    version.pre_release = std::string(rest.substr(dash + 1));
-    if (!valid_identifiers(version.pre_release, true)) return invalid();
-    rest = rest.substr(0, dash);
-  }
-  std::size_t first = rest.find('.');
-  std::size_t second = first == std::string_view::npos ? first : rest.find('.', first + 1);
-  if (second == std::string_view::npos || rest.find('.', second + 1) != std::string_view::npos) {
-    return invalid();
-  }
-  auto major = version_number(rest.substr(0, first));
-  auto minor = version_number(rest.substr(first + 1, second - first - 1));
-  auto patch = version_number(rest.substr(second + 1));
-  if (!major || !minor || !patch) return invalid();
-  version.major = *major;
-  version.minor = *minor;
-  version.patch = *patch;
-  return version;
-}
 
 Result<Url> parse_url(std::string_view text) {
   auto invalid = [&] { return fail("invalid URL `" + std::string(text) + "`"); };

@@ -21,6 +21,7 @@
 #include "app/embedded_assets.h"
 #include "app/permissions.h"
 #include "base/result.h"
+#include "base/semver.h"
 
 namespace morvane::app {
 
@@ -29,18 +30,9 @@ namespace morvane::app {
 // followed by the system's error to the error stream and exits with 101.
 constexpr std::size_t CONTEXT_STACK_BYTES = 8388608;
 
-struct SemVer {
-  std::uint64_t major;
-  std::uint64_t minor;
-  std::uint64_t patch;
-  std::string pre_release;  // without the "-"; empty when there is none
-  std::string build;        // without the "+"; empty when there is none
-};
-
-// Parses a semantic version ("0.1.0", "1.2.3-rc.1+build.5"). Fails with
-// "invalid semantic version `{text}`" for anything else (leading zeros,
-// missing parts, empty identifiers, stray characters).
-[[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
+// The version text is parsed by the shared semantic-version reader.
+using morvane::parse_semver;
+using morvane::SemVer;
 
 struct ProductInfo {
   std::string name;          // "Morvane": also the window title

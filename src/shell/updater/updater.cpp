@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "shell/updater/minisign.h"
-#include "shell/updater/semver.h"
+#include "base/semver.h"
 
 namespace morvane::updater {
 namespace {

@@ -1,16 +1,16 @@
-#include "shell/updater/semver.h"
+#include "base/semver.h"
 
 #include <gtest/gtest.h>
 
-namespace morvane::updater {
+namespace morvane {
 namespace {
 
 TEST(SemVer, ParsesOnlyValidVersions) {
-  for (const char* ok : {"0.1.0", "v1.2.3", "1.2.3-rc.1", "1.2.3+build.7", "10.20.30-alpha-1+x"}) {
+  for (const char* ok : {"0.1.0", "1.2.3", "1.2.3-rc.1", "1.2.3+build.7", "10.20.30-alpha-1+x"}) {
     EXPECT_TRUE(parse_semver(ok)) << ok;
   }
   for (const char* bad : {"", "1.2", "1.2.3.4", "01.2.3", "1.2.3-", "1.2.3-01", "1.2.x", "1..3",
-                          "1.2.3+", "1.2.3-a..b", " 1.2.3"}) {
+                          "1.2.3+", "1.2.3-a..b", " 1.2.3", "v1.2.3"}) {
     EXPECT_FALSE(parse_semver(bad)) << bad;
   }
 }
@@ -29,4 +29,4 @@ TEST(SemVer, PrecedenceOrder) {
 }
 
 }  // namespace
-}  // namespace morvane::updater
+}  // namespace morvane
