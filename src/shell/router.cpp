@@ -79,6 +79,12 @@ void Router::route(std::string_view message, const CallSource& source, Reply rep
   if (!source.top_frame || !is_on_origin(source.page_uri, app_origin_)) {
     return reply(fail("Command " + name + " not allowed from " + std::string(source.page_uri)));
   }
+  // The page of the application lives in the window labelled "main" only:
+  // a message from any other window is refused, the program's commands
+  // included, with the text a shell operation gets there.
+  if (source.window_label != context_.main_window.label) {
+    return reply(fail("Command " + name + " not allowed by ACL"));
+  }
   const auto origin = app::CallOrigin::kLocal;
   if (auto allowed = app::check_call(context_.permissions, name, source.window_label, origin);
       !allowed) {

@@ -1,7 +1,7 @@
 // The portable half of the IPC bridge: one page message in, one answer out.
 //
 // Every message is checked before anything runs: it must come from the top
-// frame of a page on the application origin. A "<module>:<operation>" name
+// frame of a page on the application origin in the window labelled "main". A "<module>:<operation>" name
 // must then pass the window's permission tables and is run by the module
 // that carries it; any other name goes to the program's command handler,
 // and a name no command has answers "Command {name} not found".

@@ -95,6 +95,15 @@ TEST_F(RouterTest, ShellOperationsNeedAGrantForTheWindowLabel) {
   EXPECT_EQ(host_.calls, std::vector<std::string>{"minimize"});
 }
 
+TEST_F(RouterTest, CommandsFromAnotherWindowAreRefusedBeforeTheHandler) {
+  EXPECT_EQ(call(R"({"cmd":"echo","args":{}})", "main"), "{}");
+  for (const char* label : {"other", "Main", "main ", ""}) {
+    EXPECT_EQ(call(R"({"cmd":"echo","args":{}})", label).error(),
+              "Command echo not allowed by ACL")
+        << label;
+  }
+}
+
 TEST_F(RouterTest, GrantedOperationsThisShellLacksSaySo) {
   EXPECT_EQ(call_op("tray:new").error(),
             "tray:new is granted to the window but this shell does not carry it");
