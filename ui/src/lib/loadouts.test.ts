@@ -6,6 +6,7 @@ import {
   deleteLoadout,
   isolatableServers,
   myLoadouts,
+  newUuid,
   openEditor,
   profileChips,
   saveLoadout,
@@ -51,6 +52,20 @@ describe('blankLoadout', () => {
       id: '', name: '', note: '', agent: 'claude', workdir: '', skills: [], mcps: [],
       model: null, effort: null, prompt: null, skipPerms: false, builtin: false
     });
+  });
+});
+
+describe('newUuid', () => {
+  it('builds a v4 UUID where the context has no randomUUID', () => {
+    const randomUUID = crypto.randomUUID;
+    Object.defineProperty(crypto, 'randomUUID', { value: undefined, configurable: true });
+    try {
+      const ids = new Set(Array.from({ length: 50 }, () => newUuid()));
+      expect(ids.size).toBe(50);
+      for (const id of ids) expect(id).toMatch(UUID);
+    } finally {
+      Object.defineProperty(crypto, 'randomUUID', { value: randomUUID, configurable: true });
+    }
   });
 });
 

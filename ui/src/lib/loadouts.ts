@@ -17,7 +17,20 @@ export function isolatableServers(servers: readonly McpServerInfo[]): McpServerI
   return servers.filter((server) => !server.managed && ISOLATABLE_SCOPES.has(server.scope));
 }
 
-export function blankLoadout(newId: () => string = () => crypto.randomUUID()): Loadout {
+/**
+ * A random version-4 UUID. `crypto.randomUUID` exists only in secure contexts; where the page's
+ * origin does not count as one, the same form is built from `crypto.getRandomValues`.
+ */
+export function newUuid(): string {
+  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const b = crypto.getRandomValues(new Uint8Array(16));
+  b[6] = (b[6] & 0x0f) | 0x40;
+  b[8] = (b[8] & 0x3f) | 0x80;
+  const hex = [...b].map((x) => x.toString(16).padStart(2, '0')).join('');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}
+
+export function blankLoadout(newId: () => string = newUuid): Loadout {
   return {
     id: newId(),
     name: '',
@@ -40,7 +53,7 @@ export function blankLoadout(newId: () => string = () => crypto.randomUUID()): L
  */
 function editorCopy(
   loadout: Loadout | null,
-  newId: () => string = () => crypto.randomUUID()
+  newId: () => string = newUuid
 ): { copy: Loadout; isNew: boolean } {
   if (loadout === null) return { copy: blankLoadout(newId), isNew: true };
   // A JSON round trip: the record is plain JSON, and it also unwraps reactive proxies.
