@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "testing/host.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
@@ -292,6 +293,79 @@ TEST(LaunchAgent, FailuresLeaveWhatWasMade) {
   write_file(h.launch, "");  // the launch folder is a file
   EXPECT_EQ(launch_agent(h.loadout(), std::nullopt, false).error(),
             "launch dir: Not a directory (os error 20)");
+}
+
+// A home so deep that the run directory's path is `length` bytes long.
+fs::path home_for_run_length(const fs::path& base, std::size_t length) {
+  const std::size_t run_id = 20 + std::to_string(platform::process_id()).size();
+  std::size_t rest = length - run_id - std::string_view("/.morvane/launch/").size() -
+                     fs::absolute(base).string().size();
+  fs::path home = fs::absolute(base);
+  for (; rest > 202; rest -= 201) home /= std::string(200, 'd');
+  home /= std::string(rest - 1, 'd');
+  fs::create_directories(home);
+  return home;
+}
+
+// Names below `dir`, found without going through paths longer than the
+// system takes.
+std::set<std::string> names_below(const fs::path& dir, const std::string& prefix = "") {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = prefix + entry.path().filename().string();
+    names.insert(name);
+    if (entry.is_directory()) names.merge(names_below(entry.path(), name + "/"));
+  }
+  return names;
+}
+
+// Linux refuses a path of 4096 bytes or more, so as the run's paths grow
+// past that, each step's own item fails in turn and names its step.
+TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
+  if (testing::windows_host()) GTEST_SKIP() << "path limits of Linux";
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  constexpr std::size_t kLongest = 4095;
+  const std::string too_long = "File name too long (os error 36)";
+  struct Case {
+    const char* agent;
+    std::size_t run_length;
+    std::string error;
+    std::set<std::string> left;
+  };
+  const Case cases[] = {
+      {"claude", kLongest - 5, "runtime dir: " + too_long, {}},
+      {"claude", kLongest - 20, "skills dir: " + too_long, {"runtime", "runtime/.lock"}},
+      {"codex", kLongest - 15, "launcher: " + too_long, {"runtime", "runtime/.lock"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path home =
+        home_for_run_length(h.home / c.agent / c.error.substr(0, 3), c.run_length);
+    ScopedEnv env("HOME", home.string());
+    EXPECT_EQ(launch_agent(h.loadout(c.agent), std::nullopt, false).error(), c.error);
+    const fs::path launch = home / ".morvane/launch";
+    ASSERT_EQ(std::distance(fs::directory_iterator(launch), fs::directory_iterator()), 1)
+        << c.error;
+    const fs::path run = fs::directory_iterator(launch)->path();
+    EXPECT_EQ(run.string().size(), c.run_length);
+    EXPECT_EQ(names_below(run), c.left) << c.error;
+  }
+}
+
+// Linux allows a backslash in a name; the copy's folder may not hold one.
+TEST(LaunchAgent, ASkillFolderNamedWithABackslashIsRefused) {
+  if (testing::windows_host()) GTEST_SKIP() << "a backslash separates names on Windows";
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  write_skill(h.home / ".claude/skills/a\\b", "odd");
+  Loadout l = h.loadout();
+  l.skills = {SkillRef{"odd", "personal", std::nullopt, ""}};
+  EXPECT_EQ(launch_agent(l, std::nullopt, false).error(),
+            "Unsafe skill directory name: " + (h.home / ".claude/skills/a\\b").string());
+  EXPECT_EQ(tree(h.only_run()),
+            (std::set<std::string>{"runtime", "runtime/.lock", "skills-root", "skills-root/.claude",
+                                   "skills-root/.claude/skills"}));
+  fs::remove_all(h.launch);  // no terminal was started, none is awaited
 }
 
 TEST(LaunchAgent, TerminalFallsBackToXtermThenFails) {
