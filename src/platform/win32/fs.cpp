@@ -50,6 +50,14 @@ class Find {
   WIN32_FIND_DATAW data_{};
 };
 
+// A path holding a NUL character names nothing: the system would read it
+// only up to that character, which is another file (an install path from a
+// JSON file can hold "\u0000").
+template <class Char>
+bool has_nul(std::basic_string_view<Char> path) {
+  return path.find(Char{}) != std::basic_string_view<Char>::npos;
+}
+
 bool is_dot_or_dot_dot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
@@ -57,11 +65,14 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 }  // namespace
 
 std::optional<Directory> Directory::open(const std::filesystem::path& path) {
-  if (!is_directory_following_links(path)) return std::nullopt;
+  if (has_nul(std::wstring_view(path.native())) || !is_directory_following_links(path)) {
+    return std::nullopt;
+  }
   return Directory(new OpenDirectory{path.native()});
 }
 
 std::optional<Directory> Directory::open_child(std::string_view name) const {
+  if (has_nul(name)) return std::nullopt;
   std::wstring child = as_dir(handle_)->path + L"\\" + win32::widen(name);
   const auto status = win32::own_status(child);
   if (!status || !win32::is_real_directory(status->entry)) return std::nullopt;
@@ -105,6 +116,7 @@ Directory& Directory::operator=(Directory&& other) noexcept {
 Directory::~Directory() { delete as_dir(handle_); }
 
 FileKind file_kind(const std::filesystem::path& path) {
+  if (has_nul(std::wstring_view(path.native()))) return FileKind::kMissing;
   const Handle h = win32::open_for_metadata(path, true);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return FileKind::kMissing;
@@ -113,6 +125,7 @@ FileKind file_kind(const std::filesystem::path& path) {
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
+  if (has_nul(std::wstring_view(path.native()))) return fail(error_text(ERROR_INVALID_NAME));
   const Handle h(::CreateFileW(path.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

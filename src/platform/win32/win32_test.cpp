@@ -69,6 +69,22 @@ TEST(Win32Files, ListingGivesEachEntrysOwnData) {
   EXPECT_FALSE(Directory::open(tmp / "none"));
 }
 
+// The system reads a path only up to a NUL character; such a path must not
+// reach the file that its first part names.
+TEST(Win32Files, PathsWithANulNameNothing) {
+  TempDir tmp;
+  write_file(tmp / "d" / "f", "x");
+  const fs::path dir_nul = tmp.path() / fs::path(std::wstring(L"d\0x", 3));
+  const fs::path file_nul = tmp.path() / "d" / fs::path(std::wstring(L"f\0", 2));
+  EXPECT_FALSE(Directory::open(dir_nul));
+  EXPECT_EQ(file_kind(dir_nul), FileKind::kMissing);
+  EXPECT_EQ(file_kind(file_nul), FileKind::kMissing);
+  EXPECT_EQ(read_file(file_nul).error(), error_text(ERROR_INVALID_NAME));
+  const auto dir = Directory::open(tmp.path());
+  ASSERT_TRUE(dir);
+  EXPECT_FALSE(dir->open_child(std::string("d\0", 2)));
+}
+
 TEST(Win32Files, StatusReadingWritingAndErrors) {
   TempDir tmp;
   write_file(tmp / "f", "abc");
