@@ -74,7 +74,9 @@ Result<void> write_mcp_config(const fs::path& workdir, const std::vector<McpRef>
   }
   auto text = mcp_config_text(resolution);
   if (!text) return fail(std::move(text.error()));
-  if (auto written = platform::write_whole_file(file, *text); !written) {
+  // Server entries often carry tokens and keys: the copy is the owner's alone.
+  if (auto written = platform::write_whole_file(file, *text, platform::FileMode::kPrivate);
+      !written) {
     return fail("mcp.json: " + written.error());
   }
   return {};

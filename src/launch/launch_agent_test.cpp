@@ -212,6 +212,8 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
   EXPECT_EQ(read_text(run / "runtime/mcp.json"),
             "{\n  \"mcpServers\": {\n    \"alpha\": {\n      \"url\": \"a\"\n    },\n"
             "    \"zeta\": {\n      \"command\": \"z\"\n    }\n  }\n}");
+  EXPECT_EQ(fs::status(run / "runtime/mcp.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(run / "runtime/launcher.sh").permissions() & fs::perms::all,
             fs::perms::owner_all);
   const std::string script = read_text(run / "runtime/launcher.sh");

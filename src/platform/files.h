@@ -32,6 +32,7 @@ struct ItemStatus {
 enum class FileMode {
   kRegular,
   kPrivateExecutable,  // readable, writable and runnable by the owner only
+  kPrivate,            // readable and writable by the owner only
 };
 
 // Writes `data` as the whole content of `path`, creating or truncating it.

@@ -49,6 +49,9 @@ TEST(WriteWholeFile, TruncatesAndSetsTheScriptMode) {
   struct stat st;
   ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_TRUE(write_whole_file(dir / "f", "{}", FileMode::kPrivate));
+  ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(write_whole_file(dir / "no/f", "").error(), "No such file or directory (os error 2)");
 }
 

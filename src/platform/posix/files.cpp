@@ -88,11 +88,13 @@ Result<void> make_directories(const std::filesystem::path& path) {
 
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view data,
                               FileMode mode) {
-  const mode_t bits = mode == FileMode::kPrivateExecutable ? 0700 : 0666;
+  const mode_t bits = mode == FileMode::kPrivateExecutable ? 0700
+                      : mode == FileMode::kPrivate         ? 0600
+                                                           : 0666;
   FdCloser out{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, bits)};
   if (out.fd < 0) return fail(error_text(errno));
-  // An existing file keeps its old bits on open; a script must end up private.
-  if (mode == FileMode::kPrivateExecutable && ::fchmod(out.fd, bits) != 0) {
+  // An existing file keeps its old bits on open; a private one must end up so.
+  if (mode != FileMode::kRegular && ::fchmod(out.fd, bits) != 0) {
     return fail(error_text(errno));
   }
   if (auto written = write_all(out.fd, data); !written) return written;
