@@ -47,6 +47,10 @@ bool is_on_origin(std::string_view uri, std::string_view origin) {
   return next == '/' || next == '?' || next == '#';
 }
 
+bool may_navigate(std::string_view uri, std::string_view origin) {
+  return is_on_origin(uri, origin) || uri == "about:blank";
+}
+
 std::string reply_envelope(const Result<std::string>& answer) {
   if (answer) return "{\"ok\":" + *answer + "}";
   return "{\"err\":" + to_json_text(answer.error()) + "}";

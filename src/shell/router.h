@@ -1,10 +1,11 @@
 // The portable half of the IPC bridge: one page message in, one answer out.
 //
 // Every message is checked before anything runs: it must come from the top
-// frame of a page on the application origin in the window labelled "main". A "<module>:<operation>" name
-// must then pass the window's permission tables and is run by the module
-// that carries it; any other name goes to the program's command handler,
-// and a name no command has answers "Command {name} not found".
+// frame of a page on the application origin, in the window labelled "main".
+// A "<module>:<operation>" name must then pass the window's permission
+// tables and is run by the module that carries it; any other name goes to
+// the program's command handler, and a name no command has answers
+// "Command {name} not found".
 #pragma once
 
 #include <string>
@@ -31,6 +32,13 @@ struct CallSource {
 // True when `uri` lies on `origin` ("morvane://localhost"): the origin
 // itself, or followed by "/", "?" or "#".
 bool is_on_origin(std::string_view uri, std::string_view origin);
+
+// Whether a frame of the window may navigate to `uri`: only addresses on
+// `origin`, and "about:blank" (a new frame's first document, which takes
+// its creator's origin). Everything else (web, file, data and blob
+// addresses, other schemes) is refused; web, mail and tel links meant for
+// the outside go through the opener instead.
+bool may_navigate(std::string_view uri, std::string_view origin);
 
 class Router {
  public:

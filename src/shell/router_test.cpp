@@ -98,8 +98,7 @@ TEST_F(RouterTest, ShellOperationsNeedAGrantForTheWindowLabel) {
 TEST_F(RouterTest, CommandsFromAnotherWindowAreRefusedBeforeTheHandler) {
   EXPECT_EQ(call(R"({"cmd":"echo","args":{}})", "main"), "{}");
   for (const char* label : {"other", "Main", "main ", ""}) {
-    EXPECT_EQ(call(R"({"cmd":"echo","args":{}})", label).error(),
-              "Command echo not allowed by ACL")
+    EXPECT_EQ(call(R"({"cmd":"echo","args":{}})", label).error(), "Command echo not allowed by ACL")
         << label;
   }
 }
@@ -196,6 +195,20 @@ TEST_F(RouterTest, MalformedMessagesAreAnsweredNotDropped) {
   EXPECT_EQ(call(R"({"args":{}})").error(), "invalid IPC message: no command name");
   EXPECT_EQ(call(R"({"cmd":"echo","bytes":[300]})").error(),
             "invalid IPC message: bytes holds a value that is not a byte");
+}
+
+TEST(MayNavigate, StaysOnTheApplicationOrigin) {
+  for (const char* uri : {"morvane://localhost", "morvane://localhost/",
+                          "morvane://localhost/a/b?c#d", "morvane://localhost?x", "about:blank"}) {
+    EXPECT_TRUE(may_navigate(uri, kOrigin)) << uri;
+  }
+  for (const char* uri :
+       {"https://example.com/", "http://127.0.0.1:14200/", "file:///etc/passwd",
+        "data:text/html,<script>1</script>", "blob:morvane://localhost/0b1c",
+        "morvane://localhost.example.com/", "morvane://localhost:80/", "morvane://localhost@x/",
+        "about:srcdoc", "about:blank#x", "javascript:1", "mailto:a@b.c", ""}) {
+    EXPECT_FALSE(may_navigate(uri, kOrigin)) << uri;
+  }
 }
 
 TEST(ReplyEnvelope, TellsAnswersFromErrors) {
