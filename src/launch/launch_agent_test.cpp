@@ -309,18 +309,6 @@ fs::path home_for_run_length(const fs::path& base, std::size_t length) {
   return home;
 }
 
-// Names below `dir`, found without going through paths longer than the
-// system takes.
-std::set<std::string> names_below(const fs::path& dir, const std::string& prefix = "") {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = prefix + entry.path().filename().string();
-    names.insert(name);
-    if (entry.is_directory()) names.merge(names_below(entry.path(), name + "/"));
-  }
-  return names;
-}
-
 // Linux refuses a path of 4096 bytes or more, so as the run's paths grow
 // past that, each step's own item fails in turn and names its step.
 TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
@@ -350,7 +338,7 @@ TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
         << c.error;
     const fs::path run = fs::directory_iterator(launch)->path();
     EXPECT_EQ(run.string().size(), c.run_length);
-    EXPECT_EQ(names_below(run), c.left) << c.error;
+    EXPECT_EQ(tree(run), c.left) << c.error;
   }
 }
 
