@@ -180,6 +180,21 @@ TEST(Win32Process, RunsToolsThroughTheCommandInterpreter) {
   EXPECT_EQ(*missing, "");
 }
 
+// Standard input is the null device, and standard error is drained while
+// standard output is read, so a child that fills the error pipe never stalls.
+TEST(Win32Process, NullInputAndBothPipesDrained) {
+  TempDir tmp;
+  write_file(tmp / "bin" / "claude.cmd",
+             "@echo off\r\nset /p line=\r\n"
+             "for /L %%i in (1,1,2000) do echo error line %%i 1>&2\r\n"
+             "echo done [%line%]\r\n");
+  const auto path = env_text("PATH").value_or("");
+  ScopedEnv on_path("PATH", path_text(tmp / "bin") + ";" + path);
+  const auto out = capture_tool_output("claude", {});
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "done []\r\n");
+}
+
 // Stand-ins for wt.exe and powershell.exe: each writes its command line and
 // working directory to started.txt beside itself.
 void make_recorder(const fs::path& exe) {
