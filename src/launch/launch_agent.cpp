@@ -54,7 +54,9 @@ Result<void> copy_chosen_skills(const std::vector<SkillRef>& refs, const fs::pat
     if (!name) return fail(std::move(name.error()));
     std::uint32_t files = 0;
     std::uint64_t bytes = 0;
-    if (auto copied = copy_skill_dir(skill->path, skills_dir / *name, 0, files, bytes); !copied) {
+    if (auto copied = copy_skill_dir(platform::path_from_text(skill->path),
+                                     skills_dir / platform::path_from_text(*name), 0, files, bytes);
+        !copied) {
       return copied;
     }
   }
@@ -107,7 +109,7 @@ Result<std::string> skill_dir_name(const std::string& skill_path) {
   std::string name;
   // A trailing separator leaves an empty last element; the name is the one
   // before it. A root alone ("/") is its own element and is refused below.
-  for (const fs::path& part : fs::path(skill_path)) {
+  for (const fs::path& part : platform::path_from_text(skill_path)) {
     if (!part.empty()) name = path_text(part);
   }
   if (name.empty() || name == "." || name == ".." ||
@@ -128,7 +130,7 @@ Result<std::string> launch_agent(const Loadout& loadout,
   const std::string& chosen =
       workdir_override && !text::is_blank(*workdir_override) ? *workdir_override : loadout.workdir;
   if (text::is_blank(chosen)) return fail("No working directory set.");
-  const fs::path workdir(chosen);
+  const fs::path workdir = platform::path_from_text(chosen);
   if (platform::file_kind(workdir) != platform::FileKind::kDirectory) {
     return fail("Working directory does not exist: " + chosen);
   }

@@ -4,12 +4,13 @@
 
 #include "launch/agent_args.h"
 #include "platform/fs.h"
+#include "platform/path_text.h"
 
 namespace morvane {
 
 std::vector<std::string> preflight_workdir(std::string_view dir) {
   std::vector<std::string> labels;
-  const std::filesystem::path base(dir);
+  const std::filesystem::path base = platform::path_from_text(dir);
   for (const PreflightFile& row : PREFLIGHT_FILES) {
     if (platform::file_kind(base / row.relative_path) != platform::FileKind::kMissing) {
       labels.emplace_back(row.label);

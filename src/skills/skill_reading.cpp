@@ -111,7 +111,7 @@ void scan_skill_root(const std::filesystem::path& root, std::string_view scope,
     // A real directory is known from the listing; only a link needs the
     // status query that follows it.
     if (!entry.is_directory && !entry.is_link) return;
-    const std::filesystem::path path = root / entry.name;
+    const std::filesystem::path path = root / platform::path_from_text(entry.name);
     if (entry.is_link && platform::file_kind(path) != platform::FileKind::kDirectory) return;
     if (platform::file_kind(path / "SKILL.md") != platform::FileKind::kRegular) return;
     // A skill reached through a link is measured in its target's tree.

@@ -43,6 +43,19 @@ struct ScanFixture : ::testing::Test {
   }
 };
 
+// Names that are not ASCII arrive whole from the listing and lead back to
+// the same folder (on Windows through UTF-16).
+TEST_F(ScanFixture, NamesBeyondAsciiAreFoundAndRead) {
+  const fs::path dir = home.path() / ".claude" / "skills" / fs::path(u8"\u00E9t\u00E9");
+  write_file(dir / "SKILL.md", "---\nname: \xC3\xA9t\xC3\xA9\ndescription: summer\n---\n");
+  write_file(dir / "notes.txt", "12345");
+  const auto skills = scan_all_skills();
+  ASSERT_EQ(skills.size(), 1u);
+  EXPECT_EQ(skills[0].name, "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(skills[0].description, "summer");
+  EXPECT_EQ(skills[0].file_count, 2u);
+}
+
 TEST_F(ScanFixture, NothingAnywhereIsTheEmptyList) {
   const auto skills = scan_all_skills();
   // A marker above the temp directory would make a project root; it holds no skills.
