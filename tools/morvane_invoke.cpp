@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/dispatch_command.h"
+#include "platform/arguments.h"
 
 namespace {
 
@@ -23,15 +24,20 @@ std::string as_json_string(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
+  const auto arguments = morvane::platform::utf8_arguments(argc, argv);
+  if (!arguments) {
+    std::cerr << "morvane-invoke: " << arguments.error() << "\n";
+    return 2;
+  }
+  if (arguments->size() < 2 || arguments->size() > 3) {
     std::cerr << "usage: morvane-invoke NAME [ARGS_JSON]\n";
     return 2;
   }
-  const std::string name = argv[1];
+  const std::string& name = (*arguments)[1];
   nlohmann::json args = nlohmann::json::object();
-  if (argc == 3) {
+  if (arguments->size() == 3) {
     try {
-      args = nlohmann::json::parse(argv[2]);
+      args = nlohmann::json::parse((*arguments)[2]);
     } catch (const nlohmann::json::exception& e) {
       std::cerr << "morvane-invoke: ARGS_JSON is not JSON: " << e.what() << "\n";
       return 2;
