@@ -2,30 +2,11 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 
 namespace morvane::text {
 namespace {
-
-// Decodes the scalar at s[i] and advances i; ill-formed bytes read as U+FFFD.
-char32_t next_scalar(std::string_view s, std::size_t& i) {
-  UChar32 c;
-  const auto n = static_cast<int32_t>(s.size());
-  auto pos = static_cast<int32_t>(i);
-  U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(s.data()), pos, n, c);
-  i = static_cast<std::size_t>(pos);
-  return static_cast<char32_t>(c);
-}
-
-char32_t previous_scalar(std::string_view s, std::size_t& end) {
-  UChar32 c;
-  auto pos = static_cast<int32_t>(end);
-  U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(s.data()), 0, pos, c);
-  end = static_cast<std::size_t>(pos);
-  return static_cast<char32_t>(c);
-}
 
 struct CaseMapDeleter {
   void operator()(UCaseMap* m) const { ucasemap_close(m); }
@@ -45,24 +26,6 @@ bool is_white_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
   return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
-
-std::string_view trim(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(next_scalar(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t prev = end;
-    if (!is_white_space(previous_scalar(s, prev))) break;
-    end = prev;
-  }
-  return s.substr(begin, end - begin);
-}
-
-bool is_blank(std::string_view s) { return trim(s).empty(); }
 
 std::string to_lower(std::string_view s) {
   bool ascii = true;
@@ -90,17 +53,6 @@ std::string to_lower(std::string_view s) {
     return out;
   }
   return std::string(s);
-}
-
-std::size_t count_words(std::string_view s) {
-  std::size_t words = 0;
-  bool in_word = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const bool space = is_white_space(next_scalar(s, i));
-    if (!space && !in_word) ++words;
-    in_word = !space;
-  }
-  return words;
 }
 
 }  // namespace morvane::text
