@@ -9,6 +9,7 @@ namespace {
 
 using nlohmann::json;
 using testing::FakeClaude;
+using testing::FakeReply;
 using testing::NoClaude;
 using testing::ScopedCwd;
 using testing::TempHome;
@@ -35,9 +36,8 @@ class DispatchCommand : public ::testing::Test {
  protected:
   TempHome home_;
   ScopedCwd cwd_{home_.path()};
-  FakeClaude claude_{
-      "if [ \"$1\" = --version ]; then echo '2.1.0 (Claude Code)'; "
-      "else echo 'files: npx files - ✓ Connected'; fi"};
+  FakeClaude claude_{FakeReply{.out = "files: npx files - ✓ Connected\n"},
+                     "2.1.0 (Claude Code)\n"};
 };
 
 TEST_F(DispatchCommand, OnlyExactNamesAreRecognised) {

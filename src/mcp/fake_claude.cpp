@@ -5,20 +5,19 @@
 #include <string>
 
 namespace morvane::testing {
-namespace {
+using fake_claude_detail::path_with_first;
 
-std::string path_with_first(const std::filesystem::path& dir) {
+std::string fake_claude_detail::path_with_first(const std::filesystem::path& dir) {
   const char* old = std::getenv("PATH");
-  return dir.string() + ":" + (old ? old : "/usr/bin:/bin");
+  return old ? dir.string() + kPathSeparator + old : dir.string();
 }
 
-}  // namespace
-
-FakeClaude::FakeClaude(std::string_view script)
+FakeClaude::FakeClaude(FakeReply reply, std::optional<std::string> version)
     : path_("PATH", path_with_first(dir_.path())) {
-  const auto program = dir_ / "claude";
-  write_file(program, "#!/bin/sh\n" + std::string(script) + "\n");
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  write_file(dir_ / "out.txt", reply.out);
+  write_file(dir_ / "err.txt", reply.err);
+  if (version) write_file(dir_ / "version.txt", *version);
+  fake_claude_detail::write_replying_program(dir_.path(), reply.exit_code);
 }
 
 NoClaude::NoClaude() : path_("PATH", dir_.path().string()) {}

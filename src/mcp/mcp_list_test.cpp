@@ -13,6 +13,7 @@ namespace {
 
 using nlohmann::json;
 using testing::FakeClaude;
+using testing::FakeReply;
 using testing::NoClaude;
 using testing::ScopedCwd;
 using testing::TempDir;
@@ -187,9 +188,9 @@ class McpListFiles : public ::testing::Test {
 
   TempHome home_;
   std::filesystem::path root_ = home_ / "work" / "proj";
-  FakeClaude claude_{
-      "printf 'user-project: a\\nuser-local: a\\nuser: a\\nlocal: a\\nlocal-project: a\\n"
-      "project: a\\nplugin:p:user: a\\nnowhere: a\\n'"};
+  FakeClaude claude_{FakeReply{
+      "user-project: a\nuser-local: a\nuser: a\nlocal: a\nlocal-project: a\n"
+      "project: a\nplugin:p:user: a\nnowhere: a\n"}};
 };
 
 TEST_F(McpListFiles, ProjectOverUserOverLocal) {
@@ -260,11 +261,11 @@ TEST(McpListRun, NoAnswerFromClaudeIsTheEmptyList) {
     EXPECT_TRUE(list_mcp().empty());
   }
   {
-    FakeClaude claude("echo 'a: cmd - ✓ Connected' >&2; exit 1");
+    FakeClaude claude(FakeReply{.err = "a: cmd - ✓ Connected\n", .exit_code = 1});
     EXPECT_TRUE(list_mcp().empty());
   }
   {
-    FakeClaude claude("echo 'a: cmd - ✓ Connected'; exit 1");
+    FakeClaude claude(FakeReply{.out = "a: cmd - ✓ Connected\n", .exit_code = 1});
     EXPECT_EQ(describe(list_mcp()), describe({server("a", "cmd", "stdio", "connected", "user")}));
   }
 }
