@@ -17,7 +17,10 @@ namespace morvane::platform {
 
 // What an item is, read without following a link: a link reports itself.
 struct ItemStatus {
-  bool is_link = false;       // a name surrogate: a symbolic link (a junction on Windows)
+  // A symbolic link. On Windows any reparse point counts (junctions, mount
+  // points, but also deduplicated or cloud files), so a caller refusing links
+  // refuses every reparse point there.
+  bool is_link = false;
   bool is_directory = false;  // a directory and not a link
   std::uint64_t size = 0;     // the item's length as its metadata records it
   FileTime modified;
