@@ -55,13 +55,12 @@ set(MORVANE_POSIX_ONLY_TESTS
   real_claude_test.cpp launch_script_test.cpp skill_copy_test.cpp)
 
 # Test cases left out of the Windows run, each for its fixture: sh scripts as
-# fake terminal programs (LaunchAgent, LaunchCommands), symbolic links, which
+# fake terminal programs (LaunchAgent), symbolic links, which
 # Wine cannot make (Preflight, Sweep), JSON fixtures that hold a path
 # unescaped (ResolveMcpRefs), and a name whose backslash is a separator on
 # Windows (SkillDirName). The Windows launch and
 # runner are tested in src/platform/win32/win32_test.cpp.
 set(MORVANE_POSIX_ONLY_CASES
-  LaunchAgent.* LaunchCommands.LaunchesASavedLoadout
-  LaunchCommands.LaunchesATemplateBeforeAStoredProfileOfTheSameId
+  LaunchAgent.*
   Preflight.FollowsLinksAndCountsFailuresAsAbsent Sweep.ALinkGoesByItsOwnTimeAndItsTargetStays
   ResolveMcpRefs.EachScopeReadsOnlyItsOwnFile SkillDirName.OnlyOrdinaryNames)

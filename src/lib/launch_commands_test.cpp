@@ -6,6 +6,7 @@
 
 #include "lib/dispatch_command.h"
 #include "profiles/profile_store.h"
+#include "testing/host.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
@@ -48,13 +49,9 @@ struct CommandHome {
   ScopedEnv path{"PATH", (home / "bin").string()};
   ScopedCwd cwd{elsewhere.path()};
 
-  CommandHome() {
-    write_file(home / "bin/x-terminal-emulator",
-               "#!/bin/sh\n: > '" + (home / "started").string() + "'\n");
-    fs::permissions(home / "bin/x-terminal-emulator", fs::perms::owner_all);
-  }
+  CommandHome() { testing::write_fake_terminal(home / "bin"); }
   ~CommandHome() {
-    for (int i = 0; i < 500 && has_runs() && !fs::exists(home / "started"); ++i) {
+    for (int i = 0; i < 500 && has_runs() && !fs::exists(home / "bin/started.txt"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }

@@ -21,4 +21,10 @@ void set_env(const char* name, const std::optional<std::string>& value);
 // Sets the last-write time of `path` (not following links) in Unix seconds.
 void set_mtime(const std::filesystem::path& path, long long unix_seconds);
 
+// Puts a stand-in for the system's terminal into `bin` (x-terminal-emulator
+// here, wt.exe on Windows, which needs the test recorder program beside the
+// test binary): once started, it writes started.txt beside itself and ends.
+// The launch puts `bin` on PATH.
+void write_fake_terminal(const std::filesystem::path& bin);
+
 }  // namespace morvane::testing

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "testing/host.h"
+#include "testing/temp_home.h"
 
 namespace morvane::testing {
 
@@ -38,6 +39,14 @@ void set_mtime(const std::filesystem::path& path, long long unix_seconds) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
     throw std::runtime_error("utimensat failed on " + path.string());
   }
+}
+
+void write_fake_terminal(const std::filesystem::path& bin) {
+  const auto program = bin / "x-terminal-emulator";
+  const std::string started = (bin / "started.txt").string();
+  write_file(program, "#!/bin/sh\n: > '" + started + ".tmp'\n/bin/mv '" + started + ".tmp' '" +
+                          started + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
 }  // namespace morvane::testing

@@ -78,4 +78,14 @@ void set_mtime(const std::filesystem::path& path, long long unix_seconds) {
   if (!ok) throw std::runtime_error("cannot set the time of " + path.string());
 }
 
+void write_fake_terminal(const std::filesystem::path& bin) {
+  wchar_t self[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const auto recorder =
+      std::filesystem::path(std::wstring(self, n)).parent_path() / "morvane_test_recorder.exe";
+  std::filesystem::create_directories(bin);
+  std::filesystem::copy_file(recorder, bin / "wt.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 }  // namespace morvane::testing
