@@ -54,13 +54,16 @@ set(MORVANE_POSIX_ONLY_TESTS
   replace_file_test.cpp profile_store_test.cpp skill_reading_test.cpp claude_runner_test.cpp
   real_claude_test.cpp launch_script_test.cpp skill_copy_test.cpp)
 
-# Test cases left out of the Windows run, each for its fixture: sh scripts as
-# fake terminal programs (LaunchAgent), symbolic links, which
-# Wine cannot make (Preflight, Sweep), JSON fixtures that hold a path
-# unescaped (ResolveMcpRefs), and a name whose backslash is a separator on
-# Windows (SkillDirName). The Windows launch and
+# Test cases left out of the Windows run, each for its fixture: the POSIX
+# launch's own shape (launcher.sh and its text, the x-terminal-emulator and
+# xterm arguments, a terminal that runs the script: LaunchAgent), symbolic
+# links, which Wine cannot make (Preflight, Sweep, LaunchAgent), JSON
+# fixtures that hold a path unescaped (ResolveMcpRefs), and a name whose
+# backslash is a separator on Windows (SkillDirName). The Windows launch and
 # runner are tested in src/platform/win32/win32_test.cpp.
 set(MORVANE_POSIX_ONLY_CASES
-  LaunchAgent.*
+  LaunchAgent.ClaudeRunHoldsTheChosenSkillsServersAndScript
+  LaunchAgent.CodexWritesOnlyTheLockAndTheScript LaunchAgent.FailuresLeaveWhatWasMade
+  LaunchAgent.TerminalFallsBackToXtermThenFails LaunchAgent.TheScriptRunsTheAgentAndRemovesTheRun
   Preflight.FollowsLinksAndCountsFailuresAsAbsent Sweep.ALinkGoesByItsOwnTimeAndItsTargetStays
   ResolveMcpRefs.EachScopeReadsOnlyItsOwnFile SkillDirName.OnlyOrdinaryNames)

@@ -25,9 +25,11 @@ using Lines = std::vector<std::string>;
 
 // A fake terminal, first on PATH: it writes its working directory and its
 // arguments, one a line, and with `run` then runs the command after "-e" as
-// a terminal would.
+// a terminal would. On Windows it is the recorder as wt.exe, which writes its
+// command line and working directory to started.txt beside itself.
 void write_fake_terminal(const fs::path& bin, std::string_view name, const fs::path& record,
                          bool run = false) {
+  if (testing::windows_host()) return testing::write_fake_terminal(bin);
   write_file(bin / name,
              "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
                  record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
@@ -62,7 +64,7 @@ struct LaunchHome {
   TempDir work;
   TempDir elsewhere;
   fs::path bin = home / "bin";
-  fs::path record = home / "terminal-record";
+  fs::path record = bin / "started.txt";
   ScopedEnv path{"PATH", bin.string()};
   ScopedCwd cwd{elsewhere.path()};
   fs::path launch = home / ".morvane/launch";
@@ -143,7 +145,8 @@ TEST(LaunchAgent, WorkingDirectoryChoice) {
       {no_dir, std::nullopt, "No working directory set."},
       {no_dir, "", "No working directory set."},
       {l, h.wd() + "/missing", "Working directory does not exist: " + h.wd() + "/missing"},
-      {l, (h.work / "file").string(), "Working directory does not exist: " + h.wd() + "/file"},
+      {l, (h.work / "file").string(),
+       "Working directory does not exist: " + (h.work / "file").string()},
   };
   for (const Refused& r : refused) {
     EXPECT_EQ(launch_agent(r.loadout, r.override, false).error(), r.error);
