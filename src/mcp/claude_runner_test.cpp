@@ -13,7 +13,6 @@ namespace morvane {
 namespace {
 
 using testing::FakeClaude;
-using testing::NoClaude;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
@@ -33,63 +32,23 @@ bool eventually(Done done) {
   return false;
 }
 
-TEST(ClaudeVersion, AnswersTheTrimmedOutputOrNotFound) {
-  struct Case {
-    const char* script;
-    const char* version;
-  };
-  const Case cases[] = {
-      {"echo '2.1.0 (Claude Code)'", "2.1.0 (Claude Code)"},
-      {"printf '\\r\\n  2.1.0\\r\\n'", "2.1.0"},
-      {"printf ' first\\n second \\n'", "first\n second"},
-      {"printf '\\342\\200\\203 2.1.0 \\342\\200\\250'", "2.1.0"},  // U+2003, U+2028
-      {"echo '2.1.0'; exit 1", "2.1.0"},
-      {"printf ' \\n\\t\\n'", "not found"},
-      {"true", "not found"},
-      {"echo 'claude: broken' >&2; exit 1", "not found"},
-  };
-  for (const auto& c : cases) {
-    FakeClaude claude(c.script);
-    EXPECT_EQ(claude_version(), c.version) << c.script;
-  }
-}
-
-TEST(ClaudeVersion, NotFoundWhenClaudeIsMissing) {
-  NoClaude none;
+// What a fixed reply gives is tested on every system in claude_output_test.cpp;
+// these need a shell: the arguments, standard input and a slow child.
+TEST(RunClaude, NothingWhenClaudeIsMissing) {
+  testing::NoClaude none;
   EXPECT_EQ(run(), std::nullopt);
-  EXPECT_EQ(claude_version(), "not found");
 }
 
-TEST(RunClaude, OutputIsTextWhateverTheStatus) {
-  struct Case {
-    const char* script;
-    std::optional<std::string> out;
-  };
-  const Case cases[] = {
-      {"echo out; echo err >&2; exit 1", "out\n"},
-      {"echo 'only errors' >&2", ""},
-      {"printf 'a\\377b\\n'", "a\uFFFDb\n"},
-      // Standard input is at its end at once: `read` fails instead of waiting.
-      {"read line; echo \"read=$?\"", "read=1\n"},
-  };
-  for (const auto& c : cases) {
-    FakeClaude claude(c.script);
-    EXPECT_EQ(run(), c.out) << c.script;
-  }
+TEST(RunClaude, StandardInputIsAtItsEnd) {
+  // `read` fails at once instead of waiting.
+  FakeClaude claude("read line; echo \"read=$?\"");
+  EXPECT_EQ(run(), "read=1\n");
 }
 
 TEST(RunClaude, PassesTheArgumentsInOrder) {
   FakeClaude claude(R"(printf '[%s]' "$@")");
   const std::string args[] = {"mcp", "list"};
   EXPECT_EQ(run(args), "[mcp][list]");
-}
-
-TEST(RunClaude, ReadsMoreThanAPipeBufferFromBothStreams) {
-  FakeClaude claude("head -c 1100000 /dev/zero | tr '\\0' x; head -c 1100000 /dev/zero >&2");
-  const auto out = run();
-  ASSERT_TRUE(out);
-  EXPECT_EQ(out->size(), 1100000u);
-  EXPECT_EQ(out->find_first_not_of('x'), std::string::npos);
 }
 
 TEST(RunClaudeWithTimeout, GivesUpWithoutStoppingTheChild) {
