@@ -10,6 +10,7 @@
 #include "app/asset_serving.h"
 #include "shell/application.h"
 #include "shell/scripts.h"
+#include "shell/updater/updater.h"
 
 namespace morvane::shell {
 namespace {
@@ -510,13 +511,13 @@ void GtkShell::exit(int code) {
 }
 
 Result<void> GtkShell::restart() {
-  gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
-  if (!executable) return fail("restart: cannot find the running program");
-  gchar* argv[] = {executable, nullptr};
+  // After an update the running file has been replaced: this names the new one.
+  const std::string executable = updater::current_executable().string();
+  if (executable.empty()) return fail("restart: cannot find the running program");
+  gchar* argv[] = {const_cast<gchar*>(executable.c_str()), nullptr};
   GError* error = nullptr;
   const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
                                      nullptr, &error);
-  g_free(executable);
   if (!started) return fail("restart: " + take_error(error));
   exit(0);
   return {};

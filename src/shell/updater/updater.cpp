@@ -169,7 +169,13 @@ Result<void> download_and_install(const UpdaterConfig& config, const Update& upd
 std::filesystem::path current_executable() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : path;
+  return ec ? std::filesystem::path() : executable_from_link(path.string());
+}
+
+std::filesystem::path executable_from_link(std::string link) {
+  constexpr std::string_view kReplaced = " (deleted)";
+  if (link.ends_with(kReplaced)) link.resize(link.size() - kReplaced.size());
+  return link;
 }
 
 Result<void> install_executable(std::string_view package, const std::filesystem::path& target) {

@@ -67,8 +67,15 @@ using ProgressFn = std::function<void(const nlohmann::json& event)>;
 [[nodiscard]] Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
                                                 const ProgressFn& progress);
 
-// The path of the running executable, as the system names it.
+// The path of the running executable. After an install has renamed a new
+// file over it, this still names that path (where the new program now is),
+// so a restart starts the new version.
 std::filesystem::path current_executable();
+
+// The program's path from the text of the system's link to a running
+// executable: a program whose file was replaced is shown with " (deleted)"
+// after its path, which is dropped.
+std::filesystem::path executable_from_link(std::string link);
 
 // Writes `package` beside `target`, makes it executable, flushes it and
 // renames it over `target`.

@@ -150,6 +150,31 @@ TEST_F(Updater, RefusedPackagesLeaveTheOldProgramWhole) {
       << "no temporary file stays behind";
 }
 
+TEST(CurrentExecutable, StillNamesTheFileAfterItWasReplaced) {
+  // A running program whose file an install renamed over: the system's link
+  // then carries " (deleted)", and the restart must start the file's path.
+  testing::TempDir dir;
+  const auto program = dir / "sleeper";
+  std::filesystem::copy_file("/bin/sleep", program);
+  std::filesystem::copy_file("/bin/sleep", dir / "sleeper.new");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(program.c_str(), "sleeper", "5", nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(100ms);
+  std::filesystem::rename(dir / "sleeper.new", program);
+  const auto link =
+      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(link.ends_with(" (deleted)")) << link;
+  EXPECT_EQ(executable_from_link(link), program);
+  EXPECT_EQ(executable_from_link(program.string()), program);
+  EXPECT_FALSE(current_executable().empty());
+}
+
 TEST(ParseRelease, NamesWhatIsMissing) {
   EXPECT_EQ(parse_release(R"({"version":"x"})", "linux-x86_64").error(),
             "the release feed has no valid version");
