@@ -77,9 +77,12 @@ describe('the page in the browser', () => {
       press(link('tel:+4912345'), { shiftKey: true });
       press(link('file:///etc/passwd', '_blank'), {});
     });
+    // Each click is its own call, and the test server may take them in any
+    // order; wait for the three, then a moment longer for a fourth.
+    const opened = async () => (await app.calls()).filter((c) => c.startsWith('open_url')).sort();
+    for (let i = 0; i < 50 && (await opened()).length < 3; i++) await app.page.waitForTimeout(100);
     await app.page.waitForTimeout(300);
-    const opened = (await app.calls()).filter((c) => c.startsWith('open_url'));
-    assert.deepEqual(opened, [
+    assert.deepEqual(await opened(), [
       'open_url https://example.com/new',
       'open_url mailto:someone@example.com',
       'open_url tel:+4912345',
