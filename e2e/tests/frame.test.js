@@ -88,7 +88,12 @@ describe('frame, main page and settings', () => {
     await page.getByRole('dialog').waitFor();
     await page.getByRole('button', { name: 'Minimize' }).click();
     await page.getByRole('button', { name: 'Maximize' }).click();
-    const calls = await app.calls();
+    // The clicks' calls reach the test server a moment later.
+    let calls = await app.calls();
+    for (let i = 0; i < 50 && !(calls.includes('minimize') && calls.some((c) => /maximize/.test(c))); i++) {
+      await page.waitForTimeout(100);
+      calls = await app.calls();
+    }
     assert.ok(calls.includes('minimize'), calls.join(', '));
     assert.ok(calls.some((c) => /maximize/.test(c)), calls.join(', '));
     // Escape leaves the settings panel open.
