@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "text/scalar.h"
+#include "text/unicode.h"
+
 namespace morvane::app {
 namespace {
 
@@ -13,6 +16,18 @@ std::unexpected<std::string> not_allowed(std::string_view name) {
 bool matches_any(std::span<const std::string_view> patterns, std::string_view text) {
   return std::ranges::any_of(
       patterns, [&](std::string_view pattern) { return wildcard_match(pattern, text); });
+}
+
+// A control character or white space anywhere in a URL: a prefix pattern
+// would let "https://x/\nfile:///etc/passwd" through as one web address,
+// and a handler may read what follows the break as a second one. A URL the
+// page builds has them percent-encoded already.
+bool holds_break(std::string_view url) {
+  for (std::size_t i = 0; i < url.size();) {
+    const char32_t c = text::detail::next_scalar(url, i);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || text::is_white_space(c)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,7 +56,9 @@ Result<void> check_call(const PermissionTables& tables, std::string_view name,
 
 Result<void> check_opener_url(const PermissionTables& tables, std::string_view url) {
   const UrlScope& scope = tables.opener_scope;
-  if (matches_any(scope.allow, url) && !matches_any(scope.deny, url)) return {};
+  if (!holds_break(url) && matches_any(scope.allow, url) && !matches_any(scope.deny, url)) {
+    return {};
+  }
   return fail("Not allowed to open " + std::string(url));
 }
 

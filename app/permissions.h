@@ -58,7 +58,8 @@ bool is_shell_operation(std::string_view name) noexcept;
                                       std::string_view window_label, CallOrigin origin);
 
 // Whether the opener may hand `url` to the system: it must match an allowed
-// pattern and no denied one. Fails with "Not allowed to open {url}".
+// pattern and no denied one, and hold no control character or white space
+// (Unicode's White_Space). Fails with "Not allowed to open {url}".
 [[nodiscard]] Result<void> check_opener_url(const PermissionTables& tables, std::string_view url);
 
 // Wildcard match in which "*" stands for any run of characters (none

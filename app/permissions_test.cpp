@@ -92,12 +92,17 @@ TEST(CheckCall, ADeniedOperationLosesItsGrant) {
 TEST(OpenerScope, OpensWebMailAndTelephoneLinksOnly) {
   PermissionTables tables = permission_tables();
   for (std::string_view url : {"https://example.org/docs?x=1", "http://localhost:8080/",
-                               "mailto:someone@example.org", "tel:+44 20 7946 0000"}) {
+                               "mailto:someone@example.org", "tel:+44-20-7946-0000"}) {
     EXPECT_TRUE(check_opener_url(tables, url).has_value()) << url;
   }
   for (std::string_view url :
        {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "HTTPS://example.org",
-        " https://example.org", "smb://host/share", "morvane://localhost/index.html", ""}) {
+        " https://example.org", "smb://host/share", "morvane://localhost/index.html", "",
+        // A break inside an allowed prefix: the system's handler could read
+        // what follows it as a second address.
+        "https://x/\nfile:///etc/passwd", "https://x/\r\nfile:///etc/passwd", "https://x/\tx",
+        "https://x/ file:///etc/passwd", "tel:+44 20 7946 0000", "https://x/\x7f",
+        "https://x/\u0085", "https://x/\u00a0", "https://x/\u2028", "mailto:a@b.c\u3000"}) {
     EXPECT_EQ(check_opener_url(tables, url).error(), "Not allowed to open " + std::string(url));
   }
 }

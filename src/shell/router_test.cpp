@@ -151,7 +151,8 @@ TEST_F(RouterTest, OpenerHandsOnlyWebMailAndTelLinksToTheSystem) {
                           "tel:+4912345"}) {
     EXPECT_EQ(call_op("opener:open_url", {{"url", url}}), "null") << url;
   }
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "https://x/\nfile:///etc/passwd"}) {
     EXPECT_EQ(call_op("opener:open_url", {{"url", url}}).error(),
               "Not allowed to open " + std::string(url));
   }

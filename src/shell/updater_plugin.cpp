@@ -15,11 +15,12 @@ using nlohmann::json;
 using updater::Update;
 using updater::UpdaterConfig;
 
-// What the page's handles name: the updates found so far and the packages
-// downloaded for them. Touched only on the window's thread.
+// What the page's handles name: the updates found so far and the verified
+// packages downloaded for them, waiting beside the executable. Touched only
+// on the window's thread.
 struct Pending {
   Update update;
-  std::optional<std::string> package;
+  std::optional<std::filesystem::path> package;
 };
 std::map<long long, Pending>& pending() {
   static std::map<long long, Pending> table;
@@ -102,7 +103,7 @@ void download(OperationCall call, const std::string& ca_file, bool install) {
   std::thread([reply = std::move(call.reply), config, update, progress, install, id] {
     auto package = updater::download_package(config, update, progress);
     Result<void> installed = package ? Result<void>() : fail(package.error());
-    if (package && install) installed = updater::install_executable(*package, config.executable);
+    if (package && install) installed = updater::install_download(*package, config.executable);
     dispatch([reply, installed = std::move(installed), package = std::move(package), install,
               id]() mutable {
       if (!installed) return reply(fail(std::move(installed.error())));
@@ -119,7 +120,7 @@ void install(OperationCall call, const std::string& ca_file) {
   if (!package) return call.reply(fail("the update has not been downloaded"));
   const UpdaterConfig config = config_of(call.context, ca_file);
   in_background(std::move(call.reply), [config, package = *package]() -> Result<std::string> {
-    if (auto ok = updater::install_executable(package, config.executable); !ok) {
+    if (auto ok = updater::install_download(package, config.executable); !ok) {
       return fail(std::move(ok.error()));
     }
     return std::string("null");

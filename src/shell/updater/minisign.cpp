@@ -67,10 +67,26 @@ Result<PublicKey> parse_public_key(std::string_view file_base64) {
   return key;
 }
 
-Result<void> verify_signature(const PublicKey& key, std::string_view data,
-                              std::string_view signature_file_base64) {
+FileHash::FileHash() {
+  // Hashing needs no random source, only the library's CPU dispatch, which
+  // falls back to portable code when the start fails.
+  [[maybe_unused]] const int started = sodium_init();
+  crypto_generichash_init(&state_, nullptr, 0, 64);
+}
+
+void FileHash::update(std::string_view data) {
+  crypto_generichash_update(&state_, bytes(data), data.size());
+}
+
+std::array<std::uint8_t, 64> FileHash::finish() {
+  std::array<std::uint8_t, 64> digest{};
+  crypto_generichash_final(&state_, digest.data(), digest.size());
+  return digest;
+}
+
+Result<Signature> parse_signature(const PublicKey& key, std::string_view file_base64) {
   if (sodium_init() < 0) return fail("the signature library could not start");
-  auto lines = file_lines(signature_file_base64, "the signature");
+  auto lines = file_lines(file_base64, "the signature");
   if (!lines) return fail(lines.error());
   if (lines->size() < 4 || !(*lines)[2].starts_with(kTrusted)) {
     return fail("the signature has no trusted comment");
@@ -78,30 +94,30 @@ Result<void> verify_signature(const PublicKey& key, std::string_view data,
   auto raw = from_base64((*lines)[1]);
   if (!raw || raw->size() != 74) return fail("the signature is malformed");
   const std::string_view algorithm(raw->data(), 2);
-  const bool prehashed = algorithm == "ED";
-  if (!prehashed && algorithm != "Ed") return fail("the signature uses an unknown algorithm");
+  if (algorithm == "Ed") return fail("the signature is in the legacy form, not prehashed");
+  if (algorithm != "ED") return fail("the signature uses an unknown algorithm");
   if (std::memcmp(raw->data() + 2, key.key_id.data(), 8) != 0) {
     return fail("the signature was made with another key");
   }
-  const std::string_view signature(raw->data() + 10, 64);
-
-  std::string_view message = data;
-  unsigned char digest[crypto_generichash_BYTES_MAX];
-  if (prehashed) {
-    crypto_generichash(digest, sizeof digest, bytes(data), data.size(), nullptr, 0);
-    message = std::string_view(reinterpret_cast<const char*>(digest), sizeof digest);
-  }
-  if (crypto_sign_verify_detached(bytes(signature), bytes(message), message.size(),
-                                  key.key.data()) != 0) {
-    return fail("the signature does not match the package");
-  }
+  Signature parsed;
+  std::memcpy(parsed.signature.data(), raw->data() + 10, 64);
+  parsed.trusted_comment = (*lines)[2].substr(kTrusted.size());
 
   auto global = from_base64((*lines)[3]);
   if (!global || global->size() != 64) return fail("the signature's global signature is malformed");
-  const std::string trusted = std::string(signature) + (*lines)[2].substr(kTrusted.size());
+  const std::string trusted = std::string(raw->data() + 10, 64) + parsed.trusted_comment;
   if (crypto_sign_verify_detached(bytes(*global), bytes(trusted), trusted.size(),
                                   key.key.data()) != 0) {
     return fail("the signature's trusted comment does not verify");
+  }
+  return parsed;
+}
+
+Result<void> verify_file_hash(const PublicKey& key, const Signature& signature,
+                              const std::array<std::uint8_t, 64>& file_hash) {
+  if (crypto_sign_verify_detached(signature.signature.data(), file_hash.data(), file_hash.size(),
+                                  key.key.data()) != 0) {
+    return fail("the signature does not match the package");
   }
   return {};
 }

@@ -23,44 +23,108 @@ struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
-struct Transfer {
-  std::string body;
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes != 0 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+  const auto ms = d.count();
+  if (ms != 0 && ms % 60000 == 0) return std::to_string(ms / 60000) + " min";
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
+}
+
+// Where a download's bytes go; a failure stops the transfer with its text.
+using Sink = std::function<Result<void>(std::string_view chunk)>;
+
+struct FetchOptions {
+  std::string_view what;  // "the release feed", "the package"
+  std::uint64_t max_bytes = 0;
+  std::chrono::milliseconds time_limit{0};
+  std::uint64_t floor_bytes_per_second = 0;  // 0: no progress floor
+  std::chrono::milliseconds floor_window{0};
   const ProgressFn* progress = nullptr;
+};
+
+struct Transfer {
+  const FetchOptions* options = nullptr;
+  const Sink* sink = nullptr;
   CURL* curl = nullptr;
   bool started = false;
+  std::uint64_t received = 0;
+  bool too_large = false;
+  std::optional<std::string> sink_error;
+  // The progress floor: what arrived since the current window began.
+  std::chrono::steady_clock::time_point window_start = std::chrono::steady_clock::now();
+  std::uint64_t window_received = 0;
+  bool stalled = false;
 };
 
 void announce_start(Transfer& t) {
-  if (t.started || t.progress == nullptr) return;
+  if (t.started || t.options->progress == nullptr) return;
   t.started = true;
   curl_off_t length = -1;
   curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   json data = {{"contentLength", length >= 0 ? json(length) : json(nullptr)}};
-  (*t.progress)(json{{"event", "Started"}, {"data", std::move(data)}});
+  (*t.options->progress)(json{{"event", "Started"}, {"data", std::move(data)}});
 }
 
+// Answering less than `n` makes libcurl stop the transfer.
 size_t on_data(char* ptr, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t n = size * count;
   announce_start(t);
-  t.body.append(ptr, n);
-  if (t.progress != nullptr) {
-    (*t.progress)(json{{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
+  if (n > t.options->max_bytes - t.received) {
+    t.too_large = true;
+    return 0;
+  }
+  if (auto ok = (*t.sink)(std::string_view(ptr, n)); !ok) {
+    t.sink_error = std::move(ok.error());
+    return 0;
+  }
+  t.received += n;
+  t.window_received += n;
+  if (t.options->progress != nullptr) {
+    (*t.options->progress)(json{{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
   }
   return n;
 }
 
-// GETs an HTTPS address whole. Redirects are followed, to HTTPS only.
-Result<std::string> fetch(const std::string& url, const std::string& ca_file,
-                          std::optional<std::chrono::milliseconds> timeout,
-                          const ProgressFn* progress) {
+// libcurl calls this often while bytes flow and about once a second while
+// none do, which is all the floor needs: every window must bring its share.
+int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  const FetchOptions& o = *t.options;
+  if (o.floor_bytes_per_second == 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - t.window_start < o.floor_window) return 0;
+  const auto share =
+      o.floor_bytes_per_second * static_cast<std::uint64_t>(o.floor_window.count()) / 1000;
+  if (t.window_received < share) {
+    t.stalled = true;
+    return 1;
+  }
+  t.window_start = now;
+  t.window_received = 0;
+  return 0;
+}
+
+// GETs an HTTPS address into `sink` within the options' bounds. Redirects
+// are followed, to HTTPS only.
+Result<void> fetch(const std::string& url, const std::string& ca_file, const FetchOptions& options,
+                   const Sink& sink) {
   if (!is_https(url)) return fail("the address is not HTTPS: " + url);
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return fail("the HTTP client could not start");
   Transfer t;
-  t.progress = progress;
+  t.options = &options;
+  t.sink = &sink;
   t.curl = curl.get();
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
@@ -74,25 +138,85 @@ Result<std::string> fetch(const std::string& url, const std::string& ca_file,
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_tick);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Morvane-updater");
+  // A length announced past the cap is refused before the body comes.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.time_limit.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   if (!ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
-  if (timeout) {
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout->count()));
-  } else {
-    // A download may take long, but not stall: under 1 byte/s for a minute ends it.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-  }
   const CURLcode rc = curl_easy_perform(c);
+  if (t.sink_error) return fail(std::move(*t.sink_error));
+  if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+    return fail(std::string(options.what) + " is larger than " + size_text(options.max_bytes));
+  }
+  if (t.stalled) {
+    return fail("the download stalled: under " + size_text(options.floor_bytes_per_second) +
+                "/s for " + duration_text(options.floor_window));
+  }
   if (rc == CURLE_OPERATION_TIMEDOUT) return fail("timed out");
   if (rc == CURLE_PARTIAL_FILE) return fail("the download was cut short");
   if (rc != CURLE_OK) {
     return fail(std::string(error[0] != '\0' ? error : curl_easy_strerror(rc)));
   }
   announce_start(t);
-  return std::move(t.body);
+  return {};
 }
+
+// The file a package streams into, removed on every path that does not
+// release it.
+class DownloadFile {
+ public:
+  explicit DownloadFile(std::filesystem::path path) : path_(std::move(path)) {}
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+  ~DownloadFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!released_) ::unlink(path_.c_str());
+  }
+
+  Result<void> open() {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    if (fd_ < 0) return os_fail("write");
+    return {};
+  }
+
+  Result<void> write(std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return os_fail("write");
+      done += static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  // Flushes the file to disk and closes it: the rename that installs it must
+  // never expose a file whose bytes are not all there.
+  Result<void> finish() {
+    if (::fsync(fd_) != 0) return os_fail("write");
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return os_fail("write");
+    return {};
+  }
+
+  std::filesystem::path release() {
+    released_ = true;
+    return path_;
+  }
+
+ private:
+  std::unexpected<std::string> os_fail(const char* what) const {
+    return fail(std::string(what) + " " + path_.string() + ": " + std::strerror(errno));
+  }
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool released_ = false;
+};
 
 std::string text_member(const json& object, const char* key) {
   auto it = object.find(key);
@@ -100,6 +224,16 @@ std::string text_member(const json& object, const char* key) {
 }
 
 }  // namespace
+
+DownloadLimits default_limits() {
+  return DownloadLimits{
+      .max_feed_bytes = kMiB,
+      .max_package_bytes = std::uint64_t{MORVANE_UPDATER_MAX_PACKAGE_MIB} * kMiB,
+      .floor_bytes_per_second = 1024,
+      .floor_window = std::chrono::seconds(30),
+      .package_time_limit = std::chrono::seconds(MORVANE_UPDATER_DOWNLOAD_LIMIT_SECS),
+  };
+}
 
 std::string this_platform() {
 #if defined(_WIN32)
@@ -132,38 +266,90 @@ Result<Update> parse_release(std::string_view feed_text, std::string_view platfo
   return u;
 }
 
+std::string release_comment(std::string_view version, std::string_view platform) {
+  return "morvane " + std::string(version) + " " + std::string(platform);
+}
+
+Result<void> check_release_signature(const UpdaterConfig& config, const Update& update) {
+  auto key = parse_public_key(config.pubkey);
+  if (!key) return fail(std::move(key.error()));
+  auto signature = parse_signature(*key, update.signature);
+  if (!signature) return fail(std::move(signature.error()));
+  const std::string wanted = release_comment(update.version, config.platform);
+  if (signature->trusted_comment != wanted) {
+    return fail("the signature is for " + signature->trusted_comment + ", not " +
+                wanted.substr(std::string_view("morvane ").size()));
+  }
+  return {};
+}
+
 Result<std::optional<Update>> check_for_update(const UpdaterConfig& config,
                                                std::chrono::milliseconds timeout) {
-  auto feed = fetch(config.endpoint, config.ca_file, timeout, nullptr);
-  if (!feed) return fail(std::move(feed.error()));
-  auto update = parse_release(*feed, config.platform);
+  std::string feed;
+  const FetchOptions options{
+      .what = "the release feed", .max_bytes = config.limits.max_feed_bytes, .time_limit = timeout};
+  auto fetched = fetch(config.endpoint, config.ca_file, options, [&](std::string_view chunk) {
+    feed.append(chunk);
+    return Result<void>();
+  });
+  if (!fetched) return fail(std::move(fetched.error()));
+  auto update = parse_release(feed, config.platform);
   if (!update) return fail(std::move(update.error()));
   const auto current = parse_semver(config.current_version);
   const auto offered = parse_semver(update->version);
   if (current && compare_semver(*offered, *current) <= 0) return std::optional<Update>();
+  // A release whose signature is another release's is not offered at all.
+  if (auto ok = check_release_signature(config, *update); !ok) return fail(std::move(ok.error()));
   return std::optional<Update>(std::move(*update));
 }
 
-Result<std::string> download_package(const UpdaterConfig& config, const Update& update,
-                                     const ProgressFn& progress) {
-  // Refuse before any byte is fetched when the package cannot be trusted.
-  auto key = parse_public_key(config.pubkey);
-  if (!key) return fail(std::move(key.error()));
+std::filesystem::path download_path(const std::filesystem::path& executable) {
+  return executable.parent_path() / ("." + executable.filename().string() + ".update");
+}
+
+Result<std::filesystem::path> download_package(const UpdaterConfig& config, const Update& update,
+                                               const ProgressFn& progress) {
+  // Refuse before any byte is fetched when the package cannot be this
+  // release's.
+  if (auto ok = check_release_signature(config, update); !ok) return fail(std::move(ok.error()));
   if (!is_https(update.url)) return fail("the address is not HTTPS: " + update.url);
-  auto package = fetch(update.url, config.ca_file, std::nullopt, &progress);
-  if (!package) return fail(std::move(package.error()));
+  const PublicKey key = parse_public_key(config.pubkey).value();
+  const Signature signature = parse_signature(key, update.signature).value();
+
+  DownloadFile file(download_path(config.executable));
+  if (auto ok = file.open(); !ok) return fail(std::move(ok.error()));
+  FileHash hash;
+  const DownloadLimits& limits = config.limits;
+  const FetchOptions options{.what = "the package",
+                             .max_bytes = limits.max_package_bytes,
+                             .time_limit = limits.package_time_limit,
+                             .floor_bytes_per_second = limits.floor_bytes_per_second,
+                             .floor_window = limits.floor_window,
+                             .progress = &progress};
+  const auto started = std::chrono::steady_clock::now();
+  auto fetched = fetch(update.url, config.ca_file, options, [&](std::string_view chunk) {
+    hash.update(chunk);
+    return file.write(chunk);
+  });
+  // libcurl says "timed out" for a connection that never came as well.
+  if (!fetched && fetched.error() == "timed out" &&
+      std::chrono::steady_clock::now() - started >= limits.package_time_limit) {
+    return fail("the download took longer than " + duration_text(limits.package_time_limit));
+  }
+  if (!fetched) return fail(std::move(fetched.error()));
+  if (auto ok = file.finish(); !ok) return fail(std::move(ok.error()));
   progress(json{{"event", "Finished"}});
-  if (auto ok = verify_signature(*key, *package, update.signature); !ok) {
+  if (auto ok = verify_file_hash(key, signature, hash.finish()); !ok) {
     return fail(std::move(ok.error()));
   }
-  return package;
+  return file.release();
 }
 
 Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
                                   const ProgressFn& progress) {
-  auto package = download_package(config, update, progress);
-  if (!package) return fail(std::move(package.error()));
-  return install_executable(*package, config.executable);
+  auto downloaded = download_package(config, update, progress);
+  if (!downloaded) return fail(std::move(downloaded.error()));
+  return install_download(*downloaded, config.executable);
 }
 
 std::filesystem::path current_executable() {
@@ -178,31 +364,15 @@ std::filesystem::path executable_from_link(std::string link) {
   return link;
 }
 
-Result<void> install_executable(std::string_view package, const std::filesystem::path& target) {
-  const std::filesystem::path temp =
-      target.parent_path() / ("." + target.filename().string() + ".update");
-  const auto os_fail = [&](const std::string& what) {
+Result<void> install_download(const std::filesystem::path& downloaded,
+                              const std::filesystem::path& target) {
+  const auto os_fail = [&](const char* what) {
     const std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return fail(what + " " + temp.string() + ": " + why);
+    ::unlink(downloaded.c_str());
+    return fail(std::string(what) + " " + downloaded.string() + ": " + why);
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  if (fd < 0) return fail("write " + temp.string() + ": " + std::strerror(errno));
-  for (std::size_t done = 0; done < package.size();) {
-    const ssize_t n = ::write(fd, package.data() + done, package.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return os_fail("write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0) {
-    ::close(fd);
-    return os_fail("write");
-  }
-  if (::close(fd) != 0) return os_fail("write");
-  if (::rename(temp.c_str(), target.c_str()) != 0) return os_fail("rename");
+  if (::chmod(downloaded.c_str(), 0755) != 0) return os_fail("write");
+  if (::rename(downloaded.c_str(), target.c_str()) != 0) return os_fail("rename");
   return {};
 }
 

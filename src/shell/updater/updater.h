@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,6 +23,23 @@
 
 namespace morvane::updater {
 
+// How much one download may take. The defaults are build settings; tests
+// set them lower.
+struct DownloadLimits {
+  std::uint64_t max_feed_bytes = 0;
+  std::uint64_t max_package_bytes = 0;
+  // A package download that receives fewer than `floor_bytes_per_second`
+  // on average over `floor_window` has stalled and is stopped.
+  std::uint64_t floor_bytes_per_second = 0;
+  std::chrono::milliseconds floor_window{0};
+  // The most a package download may take from start to end.
+  std::chrono::milliseconds package_time_limit{0};
+};
+
+// The build's limits: a 1 MiB feed, MORVANE_UPDATER_MAX_PACKAGE_MIB for the
+// package, 1 KiB/s over 30 s, MORVANE_UPDATER_DOWNLOAD_LIMIT_SECS in all.
+DownloadLimits default_limits();
+
 struct UpdaterConfig {
   std::string endpoint;         // the feed's HTTPS address
   std::string pubkey;           // Base64 of a minisign public key file
@@ -29,6 +47,7 @@ struct UpdaterConfig {
   std::string platform;         // the feed's platform key, e.g. "linux-x86_64"
   std::string ca_file;          // certificates to trust instead of the system's; "" for the system's
   std::filesystem::path executable;  // the file an install replaces
+  DownloadLimits limits = default_limits();
 };
 
 struct Update {
@@ -45,9 +64,22 @@ std::string this_platform();
 // Reads a release description; the error says what is wrong with it.
 [[nodiscard]] Result<Update> parse_release(std::string_view feed_text, std::string_view platform);
 
-// Fetches the feed within `timeout`. Nothing when its version is not newer
-// than the running one; the failure's text otherwise ("timed out", the feed
-// unreachable, or not a valid release description).
+// The trusted comment a release's signature carries: "morvane {version}
+// {platform}". The release steps sign with it; anything else is refused.
+std::string release_comment(std::string_view version, std::string_view platform);
+
+// Whether the update's signature was made with the configured key for this
+// very release: its trusted comment must name the update's version and this
+// platform, so a valid signature of another release or platform is refused
+// ("the signature is for morvane 0.0.1 linux-x86_64, not 9.9.9 linux-x86_64").
+// Needs no byte of the package.
+[[nodiscard]] Result<void> check_release_signature(const UpdaterConfig& config,
+                                                   const Update& update);
+
+// Fetches the feed (at most `limits.max_feed_bytes`) within `timeout`.
+// Nothing when its version is not newer than the running one; the failure's
+// text otherwise ("timed out", the feed unreachable or too large, not a
+// valid release description, or a signature not for the release offered).
 [[nodiscard]] Result<std::optional<Update>> check_for_update(const UpdaterConfig& config,
                                                              std::chrono::milliseconds timeout);
 
@@ -56,14 +88,21 @@ std::string this_platform();
 // {"event": "Finished"}, in that order, called on the downloading thread.
 using ProgressFn = std::function<void(const nlohmann::json& event)>;
 
-// Downloads the update's package and verifies its signature: the package's
-// bytes, only when they are the release's.
-[[nodiscard]] Result<std::string> download_package(const UpdaterConfig& config,
-                                                   const Update& update,
-                                                   const ProgressFn& progress);
+// The file a download is written to: beside the executable, so the install
+// is one rename on the same file system.
+std::filesystem::path download_path(const std::filesystem::path& executable);
+
+// Streams the update's package to download_path(config.executable) within
+// the limits, hashing it on the way, and verifies its signature over the
+// file. Answers that path, holding the release's exact bytes. On any failure
+// the file is removed; the executable is never touched.
+[[nodiscard]] Result<std::filesystem::path> download_package(const UpdaterConfig& config,
+                                                             const Update& update,
+                                                             const ProgressFn& progress);
 
 // Downloads the update's package, verifies it and installs it over
-// `config.executable`. Any failure leaves the old executable whole.
+// `config.executable`. Any failure leaves the old executable whole and no
+// downloaded file behind.
 [[nodiscard]] Result<void> download_and_install(const UpdaterConfig& config, const Update& update,
                                                 const ProgressFn& progress);
 
@@ -77,9 +116,9 @@ std::filesystem::path current_executable();
 // after its path, which is dropped.
 std::filesystem::path executable_from_link(std::string link);
 
-// Writes `package` beside `target`, makes it executable, flushes it and
-// renames it over `target`.
-[[nodiscard]] Result<void> install_executable(std::string_view package,
-                                              const std::filesystem::path& target);
+// Makes the downloaded file executable and renames it over `target`. On
+// failure the downloaded file is removed and `target` is untouched.
+[[nodiscard]] Result<void> install_download(const std::filesystem::path& downloaded,
+                                            const std::filesystem::path& target);
 
 }  // namespace morvane::updater

@@ -1,9 +1,12 @@
 #include "shell/updater/updater.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <filesystem>
+#include <future>
 
 #include "shell/updater/update_fixture.h"
 
@@ -35,6 +38,19 @@ class Updater : public ::testing::Test {
 
   Update update_for(const std::string& package, const std::string& signature) {
     return Update{"0.2.0", "", "", fixture_->url(package), fixture_->base64_of(signature)};
+  }
+
+  // The executable's bytes, to show a refused update left it alone.
+  std::string target_bytes() const { return testing::read_text(target_); }
+
+  // Entries of the executable's directory besides the executable itself and
+  // the file run_target writes.
+  std::size_t strays() const {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(exe_dir_.path())) {
+      n += entry.path() != target_ && entry.path().filename() != "out";
+    }
+    return n;
   }
 
   // What the installed executable writes when run.
@@ -144,10 +160,134 @@ TEST_F(Updater, RefusedPackagesLeaveTheOldProgramWhole) {
   EXPECT_EQ(download_and_install(config_, unsigned_update, [](auto&) {}).error(),
             "the signature is not a minisign file");
   EXPECT_EQ(run_target(), "old version");
-  const auto files = std::distance(std::filesystem::directory_iterator(exe_dir_.path()),
-                                   std::filesystem::directory_iterator());
-  EXPECT_EQ(files, 2)
-      << "no temporary file stays behind";
+  EXPECT_EQ(strays(), 0u) << "no temporary file stays behind";
+}
+
+TEST_F(Updater, TheSignatureMustNameTheOfferedReleaseAndThisPlatform) {
+  struct Case {
+    const char* version;
+    const char* signature;
+    std::string_view error;
+  };
+  const Case refused[] = {
+      // An old release's package and its own valid signature, offered as new.
+      {"9.9.9", "package.old.minisig",
+       "the signature is for morvane 0.0.1 linux-x86_64, not 9.9.9 linux-x86_64"},
+      {"0.2.0", "package.windows.minisig",
+       "the signature is for morvane 0.2.0 windows-x86_64, not 0.2.0 linux-x86_64"},
+      {"0.2.0", "package.plain.minisig", "the signature is for timestamp:"},
+  };
+  const std::string before = target_bytes();
+  for (const Case& c : refused) {
+    fixture_->write_feed("latest", c.version, fixture_->url("pkg"), c.signature);
+    auto check = check_for_update(config_, 15000ms);
+    ASSERT_FALSE(check) << c.signature;
+    EXPECT_TRUE(check.error().starts_with(c.error)) << check.error();
+
+    Update update = update_for("pkg", c.signature);
+    update.version = c.version;
+    auto installed = download_and_install(config_, update, [](auto&) {});
+    ASSERT_FALSE(installed) << c.signature;
+    EXPECT_EQ(installed.error(), check.error());
+    EXPECT_EQ(target_bytes(), before) << c.signature;
+    EXPECT_EQ(strays(), 0u) << c.signature;
+  }
+
+  // The comment that names the release and the platform installs.
+  config_.platform = "windows-x86_64";
+  ASSERT_TRUE(download_and_install(config_, update_for("pkg", "package.windows.minisig"),
+                                   [](auto&) {}));
+  EXPECT_EQ(run_target(), "new version");
+}
+
+// The growth of the process's peak resident memory, in KiB, while `work` runs.
+template <class Work>
+std::uint64_t peak_growth_kib(Work work) {
+  EXPECT_TRUE(test::reset_peak_resident()) << "the peak resident size cannot be reset";
+  const std::uint64_t before = test::resident_kib();
+  work();
+  const std::uint64_t peak = test::peak_resident_kib();
+  return peak > before ? peak - before : 0;
+}
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+TEST_F(Updater, AFeedPastItsCapIsRefusedWithoutHoldingIt) {
+  fixture_->server().route("feed-endless", test::streamed_body(64 * kMiB, false));
+  fixture_->server().route("feed-announced", test::streamed_body(64 * kMiB, true));
+  for (const char* feed : {"feed-endless", "feed-announced"}) {
+    config_.endpoint = fixture_->url(feed);
+    Result<std::optional<Update>> found;
+    const auto growth = peak_growth_kib([&] { found = check_for_update(config_, 15000ms); });
+    ASSERT_FALSE(found) << feed;
+    EXPECT_EQ(found.error(), "the release feed is larger than 1 MiB");
+    EXPECT_LT(growth, (1 + 4) * 1024u) << feed;
+  }
+}
+
+TEST_F(Updater, APackageStreamsToDiskAndPastItsCapIsRefused) {
+  // 24 MiB in, far less resident: the package never sits whole in memory.
+  std::uint64_t received = 0;
+  Result<void> installed;
+  auto growth = peak_growth_kib([&] {
+    installed = download_and_install(config_, update_for("pkg-big", "big.minisig"),
+                                     [&](const json& e) {
+                                       if (e["event"] == "Progress") {
+                                         received += e["data"]["chunkLength"].get<std::uint64_t>();
+                                       }
+                                     });
+  });
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(received, std::filesystem::file_size(fixture_->dir() / "big"));
+  EXPECT_LT(growth, 8 * 1024u);
+  EXPECT_EQ(run_target(), "big version");
+
+  testing::write_file(target_, "#!/bin/sh\necho \"old version\" > \"$1\"\n");
+  const std::string before = target_bytes();
+  config_.limits.max_package_bytes = 8 * kMiB;
+  fixture_->server().route("pkg-endless", test::streamed_body(64 * kMiB, false));
+  fixture_->server().route("pkg-announced", test::streamed_body(64 * kMiB, true));
+  for (const char* package : {"pkg-endless", "pkg-announced"}) {
+    growth = peak_growth_kib([&] {
+      installed = download_and_install(config_, update_for(package, "package.minisig"),
+                                       [](auto&) {});
+    });
+    ASSERT_FALSE(installed) << package;
+    EXPECT_EQ(installed.error(), "the package is larger than 8 MiB");
+    EXPECT_LT(growth, (8 + 4) * 1024u) << package;
+    EXPECT_EQ(target_bytes(), before) << package;
+    EXPECT_EQ(strays(), 0u) << package;
+  }
+}
+
+TEST_F(Updater, ADownloadThatStallsOrRunsPastItsLimitStops) {
+  // One byte every 100 ms: 20 bytes where a 2 s window at 1 KiB/s needs 2048.
+  fixture_->server().route("pkg-trickle", test::trickled_body(100000, 100ms));
+  struct Case {
+    std::uint64_t floor;
+    std::chrono::milliseconds window, limit;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {1024, 2000ms, 600000ms, "the download stalled: under 1 KiB/s for 2 s"},
+      {0, 0ms, 1500ms, "the download took longer than 1500 ms"},
+  };
+  const std::string before = target_bytes();
+  for (const Case& c : cases) {
+    config_.limits.floor_bytes_per_second = c.floor;
+    config_.limits.floor_window = c.window;
+    config_.limits.package_time_limit = c.limit;
+    auto pending = std::async(std::launch::async, [&] {
+      return download_and_install(config_, update_for("pkg-trickle", "package.minisig"),
+                                  [](auto&) {});
+    });
+    ASSERT_EQ(pending.wait_for(60s), std::future_status::ready) << c.error;
+    const Result<void> result = pending.get();
+    ASSERT_FALSE(result) << c.error;
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(target_bytes(), before);
+    EXPECT_EQ(strays(), 0u);
+  }
 }
 
 TEST(CurrentExecutable, StillNamesTheFileAfterItWasReplaced) {
