@@ -95,18 +95,18 @@ export async function startApp(options = {}) {
   });
   const context = await browser.newContext({ viewport: { width: 1180, height: 820 } });
   // The binding and the init scripts are not subject to the page's policy,
-  // just as the window's user scripts are not.
+  // just as the window's user scripts are not. As in the window, the binding
+  // is reachable from every frame and carries the top frame's address, and
+  // the bridge and opener scripts go into the top frame only.
   await context.exposeBinding('__morvanePost', (source, text) =>
-    post('/ipc', text, {
-      'X-Morvane-Page-Uri': source.frame.url(),
-      'X-Morvane-Top-Frame': source.frame === source.page.mainFrame() ? '1' : '0',
-    }),
+    post('/ipc', text, { 'X-Morvane-Page-Uri': source.page.url() }),
   );
+  const topFrameOnly = (script) => `if (window === window.top) {\n${script}\n}`;
   await context.addInitScript({
-    content: 'window.__MORVANE_TRANSPORT__ = (text) => window.__morvanePost(text);',
+    content: topFrameOnly('window.__MORVANE_TRANSPORT__ = (text) => window.__morvanePost(text);'),
   });
-  await context.addInitScript({ content: bridgeScript });
-  await context.addInitScript({ content: openerScript });
+  await context.addInitScript({ content: topFrameOnly(bridgeScript) });
+  await context.addInitScript({ content: topFrameOnly(openerScript) });
   const page = await context.newPage();
 
   return {

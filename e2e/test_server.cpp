@@ -5,9 +5,12 @@
 // security policy as the window, and answers the page's calls through the
 // same router, checks and command handler:
 //   GET  <any path>  an asset, by the same rules as the window's scheme
-//   POST /ipc        one bridge message; the headers X-Morvane-Page-Uri and
-//                    X-Morvane-Top-Frame say where the page sent it from;
-//                    answers the bridge's {"ok": …} / {"err": …} text
+//   POST /ipc        one bridge message; the header X-Morvane-Page-Uri holds
+//                    the address of the sending page's top frame, as the
+//                    window reads it; answers the bridge's {"ok": …} /
+//                    {"err": …} text. Like the window, the server cannot tell
+//                    which frame sent a message and does not try: what keeps
+//                    other frames off the bridge is said in src/shell/router.h
 //   GET  /__calls    what the page asked of the window and the system so far
 //                    (a JSON array: "minimize", "open_url https://…", …)
 //   POST /__dialog   the paths the next dialogs answer: a JSON array, or null
@@ -59,7 +62,6 @@ struct Request {
   std::string method;
   std::string path;
   std::string page_uri;
-  bool top_frame = false;
   std::string body;
 };
 
@@ -95,7 +97,6 @@ std::optional<Request> read_request(int fd) {
   request.method = head.substr(0, space);
   request.path = head.substr(space + 1, space2 - space - 1);
   request.page_uri = header_value(head, "X-Morvane-Page-Uri");
-  request.top_frame = header_value(head, "X-Morvane-Top-Frame") == "1";
   const std::string length_text = header_value(head, "Content-Length");
   const std::size_t length = length_text.empty() ? 0 : std::stoul(length_text);
   request.body = data.substr(head_end + 4);
@@ -180,7 +181,7 @@ int main() {
       auto answered = answer->get_future();
       {
         const std::lock_guard<std::mutex> one_at_a_time(serving);
-        const morvane::shell::CallSource source{"main", request->page_uri, request->top_frame};
+        const morvane::shell::CallSource source{"main", request->page_uri};
         router.route(request->body, source, [answer](Result<std::string> result) {
           answer->set_value(morvane::shell::reply_envelope(result));
         });

@@ -227,8 +227,10 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* value,
     g_object_unref(js);
     webkit_script_message_reply_unref(reply);
   };
+  // The web view does not say which frame sent the message: the address is
+  // the top frame's (router.h says what keeps other frames off the bridge).
   const char* uri = webkit_web_view_get_uri(shell->view_);
-  const CallSource source{shell->context_.main_window.label, uri ? uri : "", true};
+  const CallSource source{shell->context_.main_window.label, uri ? uri : ""};
   shell->router_.route(message, source, std::move(answer));
   return TRUE;
 }

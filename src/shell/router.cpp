@@ -77,10 +77,9 @@ void Router::route(std::string_view message, const CallSource& source, Reply rep
   if (!call) return reply(fail(std::move(call.error())));
   const std::string& name = call->name;
 
-  // Only the application's own page in the top frame speaks to the shell;
-  // navigation elsewhere is refused, so this holds for every frame that can
-  // reach the bridge, and the check keeps it so if that ever changes.
-  if (!source.top_frame || !is_on_origin(source.page_uri, app_origin_)) {
+  // Only the application's own page speaks to the shell; navigation
+  // elsewhere is refused, and this check keeps it so if that ever changes.
+  if (!is_on_origin(source.page_uri, app_origin_)) {
     return reply(fail("Command " + name + " not allowed from " + std::string(source.page_uri)));
   }
   // The page of the application lives in the window labelled "main" only:

@@ -1,11 +1,26 @@
 // The portable half of the IPC bridge: one page message in, one answer out.
 //
-// Every message is checked before anything runs: it must come from the top
-// frame of a page on the application origin, in the window labelled "main".
-// A "<module>:<operation>" name must then pass the window's permission
-// tables and is run by the module that carries it; any other name goes to
-// the program's command handler, and a name no command has answers
+// Every message is checked before anything runs: the window's page must be
+// on the application origin and the window labelled "main". A
+// "<module>:<operation>" name must then pass the window's permission tables
+// and is run by the module that carries it; any other name goes to the
+// program's command handler, and a name no command has answers
 // "Command {name} not found".
+//
+// What keeps anyone else off the bridge is that nothing but the program's
+// own code runs in any frame of the window, not a check of the sending
+// frame. The web view's script message handler is reachable from every
+// frame of the page and does not say which one sent a message, and a frame
+// on the page's own origin could call the top frame's bridge through
+// window.parent anyway. So:
+//   - the page's security policy lets only the program's own scripts run
+//     (script-src 'self' and the hashes of its inline scripts) and loads
+//     frames only from its own origin (default-src 'self');
+//   - no frame may navigate off the application origin (may_navigate), and
+//     new windows are refused;
+//   - the bridge script goes into the top frame only, so a frame of the
+//     program's own markup has no window.__MORVANE__.
+// The page address checked here is the top frame's.
 #pragma once
 
 #include <string>
@@ -22,11 +37,11 @@ namespace morvane::shell {
 using CommandHandler = bool (*)(std::string_view name, const Payload& payload,
                                 const Responder& respond);
 
-// Where a message comes from, as the web view reports it.
+// Where a message comes from, as the web view reports it: the window, not
+// the frame (see above).
 struct CallSource {
   std::string_view window_label;  // the label of the window that sent it
-  std::string_view page_uri;      // the current address of its page
-  bool top_frame = false;
+  std::string_view page_uri;      // the current address of its top frame
 };
 
 // True when `uri` lies on `origin` ("morvane://localhost"): the origin

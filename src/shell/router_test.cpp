@@ -30,10 +30,10 @@ class RouterTest : public ::testing::Test {
 
   // The answer to one message from the main window's page.
   Result<std::string> call(std::string_view message, std::string_view label = "main",
-                           std::string_view uri = "morvane://localhost/", bool top = true) {
+                           std::string_view uri = "morvane://localhost/") {
     std::optional<Result<std::string>> answer;
     int answers = 0;
-    router_.route(message, CallSource{label, uri, top}, [&](Result<std::string> a) {
+    router_.route(message, CallSource{label, uri}, [&](Result<std::string> a) {
       ++answers;
       answer = std::move(a);
     });
@@ -66,19 +66,11 @@ TEST_F(RouterTest, UnknownNamesAnswerNotFoundWithTheNameAsSent) {
 }
 
 TEST_F(RouterTest, MessagesFromElsewhereAreRefusedBeforeAnythingRuns) {
-  struct Case {
-    std::string_view uri;
-    bool top;
-  };
-  const Case refused[] = {{"https://example.com/", true},
-                          {"morvane://localhost.example.com/", true},
-                          {"morvane://localhostx/", true},
-                          {"", true},
-                          {"morvane://localhost/", false}};
-  for (const Case& c : refused) {
-    auto answer = call(R"({"cmd":"window:minimize"})", "main", c.uri, c.top);
-    ASSERT_FALSE(answer) << c.uri;
-    EXPECT_EQ(answer.error(), "Command window:minimize not allowed from " + std::string(c.uri));
+  for (std::string_view uri :
+       {"https://example.com/", "morvane://localhost.example.com/", "morvane://localhostx/", ""}) {
+    auto answer = call(R"({"cmd":"window:minimize"})", "main", uri);
+    ASSERT_FALSE(answer) << uri;
+    EXPECT_EQ(answer.error(), "Command window:minimize not allowed from " + std::string(uri));
   }
   EXPECT_TRUE(host_.calls.empty());
 }
