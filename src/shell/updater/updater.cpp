@@ -165,21 +165,26 @@ Result<void> fetch(const std::string& url, const std::string& ca_file, const Fet
   return {};
 }
 
-// The file a package streams into, removed on every path that does not
-// release it.
+// The file a package streams into, named `prefix` and six characters of its
+// own, removed on every path that does not release it.
 class DownloadFile {
  public:
-  explicit DownloadFile(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit DownloadFile(std::filesystem::path prefix) : path_(std::move(prefix)) {}
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
   ~DownloadFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!released_) ::unlink(path_.c_str());
+    if (opened_ && !released_) ::unlink(path_.c_str());
   }
 
+  // A name of its own for every download: two at once never write into one
+  // file, whose bytes would then be neither of the packages verified.
   Result<void> open() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
-    if (fd_ < 0) return os_fail("write");
+    std::string name = path_.string() + "-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return os_fail("write");  // names the prefix: no file was made
+    path_ = std::move(name);
+    opened_ = true;
     return {};
   }
 
@@ -215,6 +220,7 @@ class DownloadFile {
 
   std::filesystem::path path_;
   int fd_ = -1;
+  bool opened_ = false;
   bool released_ = false;
 };
 
@@ -303,10 +309,6 @@ Result<std::optional<Update>> check_for_update(const UpdaterConfig& config,
   return std::optional<Update>(std::move(*update));
 }
 
-std::filesystem::path download_path(const std::filesystem::path& executable) {
-  return executable.parent_path() / ("." + executable.filename().string() + ".update");
-}
-
 Result<std::filesystem::path> download_package(const UpdaterConfig& config, const Update& update,
                                                const ProgressFn& progress) {
   // Refuse before any byte is fetched when the package cannot be this
@@ -316,7 +318,8 @@ Result<std::filesystem::path> download_package(const UpdaterConfig& config, cons
   const PublicKey key = parse_public_key(config.pubkey).value();
   const Signature signature = parse_signature(key, update.signature).value();
 
-  DownloadFile file(download_path(config.executable));
+  DownloadFile file(config.executable.parent_path() /
+                    ("." + config.executable.filename().string() + ".update"));
   if (auto ok = file.open(); !ok) return fail(std::move(ok.error()));
   FileHash hash;
   const DownloadLimits& limits = config.limits;

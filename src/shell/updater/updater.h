@@ -88,14 +88,11 @@ std::string release_comment(std::string_view version, std::string_view platform)
 // {"event": "Finished"}, in that order, called on the downloading thread.
 using ProgressFn = std::function<void(const nlohmann::json& event)>;
 
-// The file a download is written to: beside the executable, so the install
-// is one rename on the same file system.
-std::filesystem::path download_path(const std::filesystem::path& executable);
-
-// Streams the update's package to download_path(config.executable) within
-// the limits, hashing it on the way, and verifies its signature over the
-// file. Answers that path, holding the release's exact bytes. On any failure
-// the file is removed; the executable is never touched.
+// Streams the update's package within the limits to a new file beside the
+// executable (".{name}.update-XXXXXX", so the install is one rename on the
+// same file system), hashing it on the way, and verifies its signature over
+// the file. Answers the file's path; it holds the release's exact bytes. On
+// any failure the file is removed; the executable is never touched.
 [[nodiscard]] Result<std::filesystem::path> download_package(const UpdaterConfig& config,
                                                              const Update& update,
                                                              const ProgressFn& progress);

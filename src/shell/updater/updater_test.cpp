@@ -130,6 +130,22 @@ TEST_F(Updater, InstallsAVerifiedPackageWithProgressInOrder) {
   EXPECT_EQ(total, size);
 }
 
+TEST_F(Updater, EachDownloadHasAFileOfItsOwnBesideTheExecutable) {
+  // Two downloads at once must not write into one file.
+  auto first = download_package(config_, update_for("pkg", "package.minisig"), [](auto&) {});
+  auto second = download_package(config_, update_for("pkg", "package.minisig"), [](auto&) {});
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  for (const auto& path : {*first, *second}) {
+    EXPECT_EQ(path.parent_path(), exe_dir_.path());
+    EXPECT_EQ(testing::read_text(path), fixture_->file("package"));
+  }
+  ASSERT_TRUE(install_download(*first, target_));
+  EXPECT_EQ(run_target(), "new version");
+  EXPECT_EQ(strays(), 1u);
+  std::filesystem::remove(*second);
+}
+
 TEST_F(Updater, RefusedPackagesLeaveTheOldProgramWhole) {
   struct Case {
     const char* package;
