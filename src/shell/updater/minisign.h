@@ -49,8 +49,7 @@ class FileHash {
 // must be the key's, the form prehashed, and the global signature over the
 // signature and its trusted comment must verify. The error says which test
 // failed. Needs no byte of the signed file.
-[[nodiscard]] Result<Signature> parse_signature(const PublicKey& key,
-                                                std::string_view file_base64);
+[[nodiscard]] Result<Signature> parse_signature(const PublicKey& key, std::string_view file_base64);
 
 // Whether `signature` signs the file whose hash is `file_hash`.
 [[nodiscard]] Result<void> verify_file_hash(const PublicKey& key, const Signature& signature,

@@ -229,6 +229,26 @@ std::string text_member(const json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+struct CheckedSignature {
+  PublicKey key;
+  Signature signature;
+};
+
+// The update's signature, when it was made with the configured key for this
+// release on this platform.
+Result<CheckedSignature> release_signature(const UpdaterConfig& config, const Update& update) {
+  auto key = parse_public_key(config.pubkey);
+  if (!key) return fail(std::move(key.error()));
+  auto signature = parse_signature(*key, update.signature);
+  if (!signature) return fail(std::move(signature.error()));
+  const std::string wanted = release_comment(update.version, config.platform);
+  if (signature->trusted_comment != wanted) {
+    return fail("the signature is for " + signature->trusted_comment + ", not " +
+                wanted.substr(std::string_view("morvane ").size()));
+  }
+  return CheckedSignature{*key, std::move(*signature)};
+}
+
 }  // namespace
 
 DownloadLimits default_limits() {
@@ -277,15 +297,8 @@ std::string release_comment(std::string_view version, std::string_view platform)
 }
 
 Result<void> check_release_signature(const UpdaterConfig& config, const Update& update) {
-  auto key = parse_public_key(config.pubkey);
-  if (!key) return fail(std::move(key.error()));
-  auto signature = parse_signature(*key, update.signature);
-  if (!signature) return fail(std::move(signature.error()));
-  const std::string wanted = release_comment(update.version, config.platform);
-  if (signature->trusted_comment != wanted) {
-    return fail("the signature is for " + signature->trusted_comment + ", not " +
-                wanted.substr(std::string_view("morvane ").size()));
-  }
+  auto checked = release_signature(config, update);
+  if (!checked) return fail(std::move(checked.error()));
   return {};
 }
 
@@ -313,10 +326,9 @@ Result<std::filesystem::path> download_package(const UpdaterConfig& config, cons
                                                const ProgressFn& progress) {
   // Refuse before any byte is fetched when the package cannot be this
   // release's.
-  if (auto ok = check_release_signature(config, update); !ok) return fail(std::move(ok.error()));
+  auto checked = release_signature(config, update);
+  if (!checked) return fail(std::move(checked.error()));
   if (!is_https(update.url)) return fail("the address is not HTTPS: " + update.url);
-  const PublicKey key = parse_public_key(config.pubkey).value();
-  const Signature signature = parse_signature(key, update.signature).value();
 
   DownloadFile file(config.executable.parent_path() /
                     ("." + config.executable.filename().string() + ".update"));
@@ -342,7 +354,7 @@ Result<std::filesystem::path> download_package(const UpdaterConfig& config, cons
   if (!fetched) return fail(std::move(fetched.error()));
   if (auto ok = file.finish(); !ok) return fail(std::move(ok.error()));
   progress(json{{"event", "Finished"}});
-  if (auto ok = verify_file_hash(key, signature, hash.finish()); !ok) {
+  if (auto ok = verify_file_hash(checked->key, checked->signature, hash.finish()); !ok) {
     return fail(std::move(ok.error()));
   }
   return file.release();
