@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "mcp/claude_runner.h"
@@ -63,15 +62,15 @@ class RealClaude : public ::testing::Test {
 
   void write_configs(bool trusted) {
     ordered member = {{"mcpServers",
-                    {{"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"local"}}}},
-                     {"loc", {{"type", "sse"}, {"url", "http://127.0.0.1:9/sse"}}}}}};
+                       {{"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"local"}}}},
+                        {"loc", {{"type", "sse"}, {"url", "http://127.0.0.1:9/sse"}}}}}};
     if (trusted) member["hasTrustDialogAccepted"] = true;
     write_file(home_ / ".claude.json",
                ordered{{"mcpServers",
-                     {{"files", node_server()},
-                      {"notes", {{"type", "http"}, {"url", "http://127.0.0.1:9/mcp"}}},
-                      {"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"user"}}}}}},
-                    {"projects", {{platform::path_text(root_), member}}}}
+                        {{"files", node_server()},
+                         {"notes", {{"type", "http"}, {"url", "http://127.0.0.1:9/mcp"}}},
+                         {"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"user"}}}}}},
+                       {"projects", {{platform::path_text(root_), member}}}}
                    .dump());
     write_file(root_ / ".mcp.json",
                R"({"mcpServers": {"dup": {"command": "echo", "args": ["project"]},
@@ -106,7 +105,8 @@ class RealClaude : public ::testing::Test {
   }
 
   TempHome home_;
-  ScopedEnv path_{"PATH", kAgentsBin.string() + ":" + std::getenv("PATH")};
+  ScopedEnv path_{"PATH", kAgentsBin.string() + ":" +
+                              (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
   fs::path root_ = home_ / "work" / "proj";
 };
 
