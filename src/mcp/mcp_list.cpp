@@ -37,13 +37,13 @@ struct StatusSplit {
 // hyphen for its mark ("cmd - - Not checked (…)"): its own " - " is then the
 // last one, and the split is the one just before it.
 StatusSplit split_status(std::string_view line) {
-  std::size_t dash = line.rfind(" - ");
+  const std::size_t dash = line.rfind(" - ");
   if (dash == std::string_view::npos) return {line, {}};
   const std::string_view status = text::trim(line.substr(dash + 3));
   if (status.empty()) return {line, {}};
   if (dash >= 2 && line.compare(dash - 2, 3, " - ") == 0) {
-    dash -= 2;
-    return {text::trim(line.substr(0, dash)), text::trim(line.substr(dash + 3))};
+    const std::size_t split = dash - 2;
+    return {text::trim(line.substr(0, split)), text::trim(line.substr(split + 3))};
   }
   // Every mark is a whole character of the glyph text, and UTF-8 never finds
   // one character inside another, so a plain search is exact.
