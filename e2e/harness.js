@@ -14,6 +14,8 @@
 //   claudeScript   the whole body of the fake `claude` (a POSIX sh script)
 //                  instead of the default one
 //   serverEnv      more variables for the test server's environment
+//   cwd            the test server's working directory (default: this
+//                  process's)
 // The returned object has page, context, browser, url (the app origin with
 // "/"), home, env (the server's environment), calls() (what the page asked
 // of the window and the system: ["minimize", "open_url https://…", …]),
@@ -57,10 +59,11 @@ function fakeClaude(dir, version, script) {
   return bin;
 }
 
-function startServer(env) {
+function startServer(env, cwd) {
   return new Promise((resolve, reject) => {
     const server = spawn(path.join(buildDir, 'morvane-test-server'), [], {
       env,
+      cwd,
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     let out = '';
@@ -84,7 +87,7 @@ export async function startApp(options = {}) {
     pathDirs.unshift(fakeClaude(scratch, version, options.claudeScript));
   }
   const env = { HOME: home, PATH: pathDirs.join(':'), LANG: 'C.UTF-8', ...options.serverEnv };
-  const { server, origin } = await startServer(env);
+  const { server, origin } = await startServer(env, options.cwd);
 
   const post = (route, body, headers = {}) =>
     fetch(origin + route, { method: 'POST', body, headers }).then((r) => r.text());

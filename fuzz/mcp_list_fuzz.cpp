@@ -25,11 +25,11 @@ bool one_of(std::string_view value, std::initializer_list<std::string_view> allo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  morvane::ServerScopeMap scopes = {{"files", "user"}};
+  morvane::ServerScopeMap scopes = {{"files", {{"user", "npx -y server-files"}}}};
   const auto config = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (!config.is_discarded()) {
-    morvane::collect_server_scopes(config, "project", scopes, true);
-    morvane::collect_server_scopes(config, "local", scopes, false);
+    morvane::collect_server_scopes(config, "local", scopes);
+    morvane::collect_server_scopes(config, "project", scopes);
   }
 
   // The runner hands over text already decoded, as here.

@@ -33,12 +33,18 @@ struct StatusSplit {
 
 // The status part is what follows the last " - ", when it reads as one: it
 // begins with a status mark or holds a known word. A " - " inside a command
-// or inside a status text is no split.
+// or inside a status text is no split. A status the CLI did not check has a
+// hyphen for its mark ("cmd - - Not checked (…)"): its own " - " is then the
+// last one, and the split is the one just before it.
 StatusSplit split_status(std::string_view line) {
   const std::size_t dash = line.rfind(" - ");
   if (dash == std::string_view::npos) return {line, {}};
   const std::string_view status = text::trim(line.substr(dash + 3));
   if (status.empty()) return {line, {}};
+  if (dash >= 2 && line.compare(dash - 2, 3, " - ") == 0) {
+    const std::size_t split = dash - 2;
+    return {text::trim(line.substr(0, split)), text::trim(line.substr(split + 3))};
+  }
   // Every mark is a whole character of the glyph text, and UTF-8 never finds
   // one character inside another, so a plain search is exact.
   const bool marked = STATUS_GLYPHS.find(text::first_scalars(status, 1)) != std::string_view::npos;
@@ -84,30 +90,28 @@ std::optional<McpServerInfo> parse_line(std::string_view line, const ServerScope
   } else if (info.name.starts_with(kHostedServicePrefix)) {
     info.scope = "managed";
     info.managed = true;
-  } else if (auto it = scopes.find(info.name); it != scopes.end()) {
-    info.scope = it->second;
+  } else if (auto scope = scope_of(scopes, info.name, info.endpoint)) {
+    info.scope = std::move(*scope);
   } else {
     info.scope = kUnknownScope;
   }
   return info;
 }
 
-// Scopes from the user's file, its member for the project, and the
-// project's own file. The order of reading, with the replace flags, gives
-// project over user over local.
+// Every definition of the user's file, its member for the project and the
+// project's own file, collected in the order the CLI prefers them.
 ServerScopeMap read_server_scopes(const std::optional<std::filesystem::path>& root) {
   ServerScopeMap scopes;
-  if (const auto user = read_config_file(home_dir() / ".claude.json")) {
-    collect_server_scopes(*user, "user", scopes, true);
-    if (root) {
-      if (const auto* member = project_member(*user, *root)) {
-        collect_server_scopes(*member, "local", scopes, false);
-      }
+  const auto user = read_config_file(home_dir() / ".claude.json");
+  if (user && root) {
+    if (const auto* member = project_member(*user, *root)) {
+      collect_server_scopes(*member, "local", scopes);
     }
   }
+  if (user) collect_server_scopes(*user, "user", scopes);
   if (root) {
     if (const auto project = read_config_file(*root / ".mcp.json")) {
-      collect_server_scopes(*project, "project", scopes, true);
+      collect_server_scopes(*project, "project", scopes);
     }
   }
   return scopes;
@@ -125,18 +129,51 @@ std::string classify_status(std::string_view text) {
   return "unknown";
 }
 
+std::optional<std::string> server_endpoint(const nlohmann::json& definition) {
+  if (!definition.is_object()) return std::nullopt;
+  const auto field = [&](const char* key) -> const nlohmann::json* {
+    const auto it = definition.find(key);
+    return it == definition.end() ? nullptr : &*it;
+  };
+  const nlohmann::json* type = field("type");
+  if (type != nullptr && (*type == "http" || *type == "sse")) {
+    const nlohmann::json* url = field("url");
+    if (url == nullptr || !url->is_string()) return std::nullopt;
+    return std::string(text::trim(url->get_ref<const std::string&>()));
+  }
+  const nlohmann::json* command = field("command");
+  if (command == nullptr || !command->is_string()) return std::nullopt;
+  std::string line = command->get<std::string>();
+  if (const nlohmann::json* args = field("args"); args != nullptr && args->is_array()) {
+    for (const auto& arg : *args) {
+      if (!arg.is_string()) return std::nullopt;
+      line += ' ';
+      line += arg.get_ref<const std::string&>();
+    }
+  }
+  return std::string(text::trim(line));
+}
+
 void collect_server_scopes(const nlohmann::json& config, std::string_view scope,
-                           ServerScopeMap& scopes, bool replace) {
+                           ServerScopeMap& scopes) {
   if (!config.is_object()) return;
   const auto servers = config.find("mcpServers");
   if (servers == config.end() || !servers->is_object()) return;
-  for (const auto& [name, value] : servers->items()) {
-    if (replace) {
-      scopes.insert_or_assign(name, std::string(scope));
-    } else {
-      scopes.try_emplace(name, scope);
-    }
+  for (const auto& [name, definition] : servers->items()) {
+    scopes[name].push_back({std::string(scope), server_endpoint(definition)});
   }
+}
+
+std::optional<std::string> scope_of(const ServerScopeMap& scopes, const std::string& name,
+                                    std::string_view endpoint) {
+  const auto it = scopes.find(name);
+  if (it == scopes.end() || it->second.empty()) return std::nullopt;
+  // The definitions are in the CLI's order, so the first that matches is the
+  // one match or the first of several.
+  for (const ServerDefinition& d : it->second) {
+    if (d.endpoint == endpoint) return d.scope;
+  }
+  return it->second.front().scope;
 }
 
 std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScopeMap& scopes) {
@@ -146,6 +183,8 @@ std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScop
     std::string_view line = out.substr(0, feed);
     out = feed == std::string_view::npos ? std::string_view() : out.substr(feed + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
+    // The servers stand in one block; a blank line after it ends the list.
+    if (!servers.empty() && text::trim(line).empty()) break;
     if (auto info = parse_line(line, scopes)) servers.push_back(std::move(*info));
   }
   return servers;

@@ -33,8 +33,19 @@ inline constexpr std::string_view STATUS_GLYPHS =
 // The name prefix of the hosted service's servers, a build setting.
 extern const std::string_view kHostedServicePrefix;
 
-// Server name to the scope that configures it: "user", "local" or "project".
-using ServerScopeMap = std::unordered_map<std::string, std::string>;
+// One definition of a server name in one configuration scope.
+struct ServerDefinition {
+  std::string scope;  // "local", "user" or "project"
+  // How `claude mcp list` prints this definition (see server_endpoint);
+  // nothing when it has no such form.
+  std::optional<std::string> endpoint;
+
+  bool operator==(const ServerDefinition&) const = default;
+};
+
+// Server name to its definitions, in the order `claude` prefers them when
+// one name is defined in several scopes: local, then user, then project.
+using ServerScopeMap = std::unordered_map<std::string, std::vector<ServerDefinition>>;
 
 // "connected", "needs-auth", "pending", "error" or "unknown": the first of
 // the words "connected", "auth", "pending", "fail"/"error", tried in that
@@ -42,20 +53,35 @@ using ServerScopeMap = std::unordered_map<std::string, std::string>;
 // they stand in the text does not matter).
 std::string classify_status(std::string_view text);
 
-// Adds every key of `config`'s "mcpServers" object to `scopes` as `scope`,
-// replacing an existing entry only when `replace` is set. Anything else in
-// `config`, the servers' own values included, is not looked at.
+// The endpoint `claude mcp list` prints for a server's definition: the url
+// of an "http" or "sse" one, else the command and its arguments joined by
+// single blanks, trimmed. Nothing when the definition has no text there.
+std::optional<std::string> server_endpoint(const nlohmann::json& definition);
+
+// Appends a definition in `scope` for every member of `config`'s
+// "mcpServers" object. Collect the scopes in the order local, user,
+// project. Anything else in `config` is not looked at.
 void collect_server_scopes(const nlohmann::json& config, std::string_view scope,
-                           ServerScopeMap& scopes, bool replace);
+                           ServerScopeMap& scopes);
+
+// The scope a listed server's printed endpoint comes from: the one scope
+// whose definition prints as `endpoint`; when none or several do, the first
+// of them (or, with none, of all its definitions) in the order local, user,
+// project. Nothing when no scope defines `name`.
+std::optional<std::string> scope_of(const ServerScopeMap& scopes, const std::string& name,
+                                    std::string_view endpoint);
 
 // The servers named in the text that `claude mcp list` printed (valid
-// UTF-8), in the order of its lines, scoped from `scopes`. Lines that do not
-// have the shape of a server give nothing.
+// UTF-8), in the order of its lines, scoped from `scopes`. The list ends at
+// the first blank line after a server: what follows (today's configuration
+// diagnostics, with their headings and box-drawn lines) is no server. Lines
+// that do not have the shape of a server give nothing.
 std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScopeMap& scopes);
 
 // Runs `claude mcp list` (waiting at most CLI_TIMEOUT_SECS) and scopes its
-// servers from `~/.claude.json` and the project root's `.mcp.json`: project
-// over user over local. Never fails: an unusable answer is the empty list,
+// servers from `~/.claude.json`, its member for the project root and the
+// root's `.mcp.json`, by the definition each printed endpoint comes from.
+// Never fails: an unusable answer is the empty list,
 // an unusable file contributes no scopes.
 std::vector<McpServerInfo> list_mcp();
 

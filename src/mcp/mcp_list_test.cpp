@@ -85,6 +85,11 @@ TEST(McpList, ParsesEachLineShape) {
       {"a: cmd - Pending approval", server("a", "cmd", "stdio", "pending")},
       {"a: cmd - Error", server("a", "cmd", "stdio", "error")},
       {"a: cmd -", server("a", "cmd -", "stdio", "unknown")},
+      // A status the CLI did not check has a hyphen for its mark.
+      {"github: npx -y @modelcontextprotocol/server-github - - Not checked (folder not trusted; "
+       "run `claude` here)",
+       server("github", "npx -y @modelcontextprotocol/server-github", "stdio", "unknown")},
+      {"a: run - x - - Failed to start", server("a", "run - x", "stdio", "error")},
       // The first ": " splits the name; colons without a blank do not.
       {"a: cmd --opt: b", server("a", "cmd --opt: b", "stdio", "unknown")},
       {"plugin:x:y: npx srv - ✓ Connected",
@@ -126,7 +131,7 @@ TEST(McpList, ParsesEachLineShape) {
 }
 
 TEST(McpList, KeepsTheOrderAndTheDuplicatesOfTheLines) {
-  const ServerScopeMap scopes = {{"b", "user"}};
+  const ServerScopeMap scopes = {{"b", {{"user", "x"}}}};
   const auto records =
       parse_mcp_list("Checking MCP server health…\r\n\r\nb: x\r\na: y\nb: x\nc: z", scopes);
   EXPECT_EQ(describe(records), describe({server("b", "x", "stdio", "unknown", "user"),
@@ -135,8 +140,24 @@ TEST(McpList, KeepsTheOrderAndTheDuplicatesOfTheLines) {
                                          server("c", "z", "stdio", "unknown")}));
 }
 
+TEST(McpList, EndsAtTheBlankLineAfterTheServers) {
+  const auto records = parse_mcp_list(
+      "Checking MCP server health…\n\na: x - ✓ Connected\nb: y\n\n"
+      "MCP config diagnostics ⚠\n\n"
+      "For help configuring MCP servers, see: https://example.invalid/mcp\n\n"
+      "[Conflicting scopes]\n"
+      "├ Server \"a\" is defined in multiple scopes with different endpoints: user (x), "
+      "project (z).\n"
+      "└ Keep the correct endpoint and remove the others: `claude mcp remove a -s user`\n"
+      "c: z\n",
+      {});
+  EXPECT_EQ(describe(records), describe({server("a", "x", "stdio", "connected"),
+                                         server("b", "y", "stdio", "unknown")}));
+}
+
 TEST(McpList, ScopeMapNeverOverridesThePrefixRules) {
-  const ServerScopeMap scopes = {{"plugin:p:s", "user"}, {kHosted + "x", "project"}};
+  const ServerScopeMap scopes = {{"plugin:p:s", {{"user", "a"}}},
+                                 {kHosted + "x", {{"project", "b"}}}};
   const auto records = parse_mcp_list("plugin:p:s: a\n" + kHosted + "x: b", scopes);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].scope, "plugin");
@@ -150,35 +171,89 @@ TEST(McpList, JsonFormHasTheSevenKeysInOrder) {
             R"("managed":true,"scope":"plugin","tools":null}])");
 }
 
-TEST(CollectServerScopes, AddsTheKeysOfMcpServersOnly) {
-  ServerScopeMap scopes = {{"kept", "user"}};
-  const json config = json::parse(R"({"mcpServers": {"kept": 1, "new": null}, "other": {"x": {}}})");
-  collect_server_scopes(config, "local", scopes, false);
-  EXPECT_EQ(scopes, (ServerScopeMap{{"kept", "user"}, {"new", "local"}}));
-  collect_server_scopes(config, "project", scopes, true);
-  EXPECT_EQ(scopes, (ServerScopeMap{{"kept", "project"}, {"new", "project"}}));
+TEST(ServerEndpoint, IsWhatTheCliPrintsForTheDefinition) {
+  struct Case {
+    const char* definition;
+    std::optional<std::string> endpoint;
+  };
+  const Case cases[] = {
+      {R"({"command": "npx", "args": ["-y", "srv"]})", "npx -y srv"},
+      {R"({"type": "stdio", "command": "true"})", "true"},
+      {R"({"command": "true", "args": []})", "true"},
+      {R"({"command": "sh", "args": ["-c", "exit 1"], "env": {"A": "1"}})", "sh -c exit 1"},
+      {R"({"type": "http", "url": "http://h/mcp", "command": "x"})", "http://h/mcp"},
+      {R"({"type": "sse", "url": "http://h/sse"})", "http://h/sse"},
+      {R"({"type": "http"})", std::nullopt},
+      {R"({"command": "x", "args": ["a", 1]})", std::nullopt},
+      {R"({"url": "http://h/mcp"})", std::nullopt},
+      {R"({})", std::nullopt},
+      {R"("npx srv")", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(server_endpoint(json::parse(c.definition)), c.endpoint) << c.definition;
+  }
+}
+
+TEST(CollectServerScopes, AddsADefinitionOfEveryServerInItsScope) {
+  ServerScopeMap scopes;
+  const json local = json::parse(R"({"mcpServers": {"a": {"command": "x"}}, "other": {"b": {}}})");
+  const json user = json::parse(R"({"mcpServers": {"a": {"command": "y"}, "b": null}})");
+  collect_server_scopes(local, "local", scopes);
+  collect_server_scopes(user, "user", scopes);
+  const std::vector<ServerDefinition> a = {{"local", "x"}, {"user", "y"}};
+  const std::vector<ServerDefinition> b = {{"user", std::nullopt}};
+  EXPECT_EQ(scopes.size(), 2u);
+  EXPECT_EQ(scopes.at("a"), a);
+  EXPECT_EQ(scopes.at("b"), b);
 
   for (const char* unusable : {R"([1])", R"("x")", R"({"mcpServers": [1]})", R"({"mcp": {"a": 1}})"}) {
     ServerScopeMap none;
-    collect_server_scopes(json::parse(unusable), "user", none, true);
+    collect_server_scopes(json::parse(unusable), "user", none);
     EXPECT_TRUE(none.empty()) << unusable;
   }
 }
 
-// A home with a project below it, `claude` printing one line per name, and
-// the program started in a subdirectory of the project.
+TEST(ScopeOf, TheScopeWhoseDefinitionWasPrintedElseLocalUserProject) {
+  const ServerScopeMap scopes = {
+      {"all", {{"local", "echo local"}, {"user", "echo user"}, {"project", "echo project"}}},
+      {"twice", {{"user", "same"}, {"project", "same"}}},
+      {"unprintable", {{"user", std::nullopt}, {"project", std::nullopt}}},
+  };
+  struct Case {
+    const char* name;
+    const char* endpoint;
+    std::optional<std::string> scope;
+  };
+  const Case cases[] = {
+      {"all", "echo local", "local"},     {"all", "echo user", "user"},
+      {"all", "echo project", "project"}, {"all", "echo other", "local"},
+      {"all", "echo  user", "local"},     {"twice", "same", "user"},
+      {"twice", "other", "user"},         {"unprintable", "x", "user"},
+      {"nowhere", "x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scope_of(scopes, c.name, c.endpoint), c.scope) << c.name << " " << c.endpoint;
+  }
+}
+
+// A home with a project below it, `claude` printing one line per name, each
+// with the endpoint "a", and the program started in a subdirectory of the
+// project. Where a name is defined more than once, one definition or none
+// prints as "a".
 class McpListFiles : public ::testing::Test {
  protected:
   void write_user_config(const std::string& projects_key) {
+    const json a = {{"command", "a"}};
     write_file(home_ / ".claude.json", json{
-        {"mcpServers", {{"user-project", {}}, {"user-local", {}}, {"user", {}}}},
-        {"projects", {{projects_key, {{"mcpServers", {{"user-local", {}}, {"local", {}},
-                                                      {"local-project", {}}}}}}}},
+        {"mcpServers", {{"user-project", a}, {"user-local", {{"command", "u"}}}, {"user", {}}}},
+        {"projects", {{projects_key, {{"mcpServers", {{"user-local", {{"command", "l"}}},
+                                                      {"local", {}},
+                                                      {"local-project", {{"command", "l"}}}}}}}}},
     }.dump());
   }
   void write_project_config() {
-    write_file(root_ / ".mcp.json",
-               R"({"mcpServers": {"user-project": {}, "local-project": {}, "project": {}}})");
+    write_file(root_ / ".mcp.json", R"({"mcpServers": {"user-project": {"command": "p"},
+                                          "local-project": {"command": "a"}, "project": {}}})");
   }
   std::map<std::string, std::string> scopes_listed() {
     std::map<std::string, std::string> out;
@@ -193,13 +268,15 @@ class McpListFiles : public ::testing::Test {
       "project: a\nplugin:p:user: a\nnowhere: a\n"}};
 };
 
-TEST_F(McpListFiles, ProjectOverUserOverLocal) {
+TEST_F(McpListFiles, EachServerHasTheScopeItsPrintedEndpointComesFrom) {
   write_user_config(platform::path_text(root_));
   write_project_config();
   std::filesystem::create_directories(root_ / "src" / "deep");
   ScopedCwd cwd(root_ / "src" / "deep");
-  EXPECT_EQ(scopes_listed(), (std::map<std::string, std::string>{{"user-project", "project"},
-                                                                 {"user-local", "user"},
+  // Matched: user-project (user), local-project (project). No definition
+  // matches user-local: local comes first, as the CLI prefers it.
+  EXPECT_EQ(scopes_listed(), (std::map<std::string, std::string>{{"user-project", "user"},
+                                                                 {"user-local", "local"},
                                                                  {"user", "user"},
                                                                  {"local", "local"},
                                                                  {"local-project", "project"},

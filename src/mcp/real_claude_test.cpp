@@ -1,15 +1,15 @@
-// Runs the listing against the real `claude` program, when one is installed
-// on PATH; skipped otherwise. See the README for how to install it.
+// The listing against the real `claude`: the pinned version that
+// scripts/setup installs into tools/agents, run in temporary homes. It needs
+// no network and no login.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
-#include <sstream>
-
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "mcp/claude_runner.h"
+#include "mcp/mcp_config.h"
 #include "mcp/mcp_list.h"
 #include "platform/path_text.h"
 #include "testing/temp_home.h"
@@ -19,18 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+// Written in order: `claude` lists the servers in the order of the file.
+using ordered = nlohmann::ordered_json;
 using testing::ScopedCwd;
+using testing::ScopedEnv;
 using testing::TempHome;
 using testing::write_file;
 
-bool on_path(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+const fs::path kAgentsBin = MORVANE_AGENTS_BIN;
 
 // The smallest MCP server over stdio: enough for `claude` to connect.
 constexpr const char* kServer = R"(
@@ -47,73 +43,134 @@ rl.on('line', (line) => {
 });
 )";
 
-struct Expected {
-  std::string endpoint, transport, status, scope;
-  bool managed = false;
+// A temporary home with the pinned `claude` first on PATH, and a project
+// below it whose servers come from all three scopes: "dup" from each, with
+// the CLI printing the local one.
+class RealClaude : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::access((kAgentsBin / "claude").c_str(), X_OK), 0)
+        << "no pinned claude in " << kAgentsBin << ": scripts/setup installs it (tools/agents)";
+    fs::create_directories(root_ / ".git");
+    write_file(home_ / "server.js", kServer);
+  }
+
+  ordered node_server() const {
+    return {{"type", "stdio"}, {"command", "node"}, {"args", {(home_ / "server.js").string()}}};
+  }
+  std::string node_endpoint() const { return "node " + (home_ / "server.js").string(); }
+
+  void write_configs(bool trusted) {
+    ordered member = {{"mcpServers",
+                       {{"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"local"}}}},
+                        {"loc", {{"type", "sse"}, {"url", "http://127.0.0.1:9/sse"}}}}}};
+    if (trusted) member["hasTrustDialogAccepted"] = true;
+    write_file(home_ / ".claude.json",
+               ordered{{"mcpServers",
+                        {{"files", node_server()},
+                         {"notes", {{"type", "http"}, {"url", "http://127.0.0.1:9/mcp"}}},
+                         {"dup", {{"type", "stdio"}, {"command", "echo"}, {"args", {"user"}}}}}},
+                       {"projects", {{platform::path_text(root_), member}}}}
+                   .dump());
+    write_file(root_ / ".mcp.json",
+               R"({"mcpServers": {"dup": {"command": "echo", "args": ["project"]},
+                                  "proj": {"command": "true"}}})");
+  }
+
+  // The records as "name | endpoint | transport | status | scope" lines,
+  // and what `claude` printed, for the message of a failure.
+  std::string listed() {
+    std::string lines;
+    for (const McpServerInfo& s : list_mcp()) {
+      EXPECT_FALSE(s.managed) << s.name;
+      EXPECT_EQ(s.tools, std::nullopt) << s.name;
+      lines += s.name + " | " + s.endpoint + " | " + s.transport + " | " + s.status + " | " +
+               s.scope + "\n";
+    }
+    return lines;
+  }
+  std::string printed() {
+    const std::string args[] = {"mcp", "list"};
+    return run_claude_with_timeout(args).value_or("(no answer)");
+  }
+
+  // What the card showed is what runs: each listed server resolves, by the
+  // scope it was labelled with, to a definition printed as its endpoint.
+  void expect_launch_runs_what_is_listed() {
+    for (const McpServerInfo& s : list_mcp()) {
+      const McpResolution resolution = resolve_mcp_refs(root_, {McpRef{s.name, s.scope, ""}});
+      ASSERT_TRUE(resolution.missing.empty()) << s.name << " " << s.scope;
+      EXPECT_EQ(server_endpoint(resolution.servers.at(s.name)), s.endpoint) << s.name;
+    }
+  }
+
+  TempHome home_;
+  ScopedEnv path_{"PATH", kAgentsBin.string() + ":" +
+                              (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+  fs::path root_ = home_ / "work" / "proj";
 };
 
-TEST(RealClaude, ListsEveryServerItPrints) {
-  if (!on_path("claude") || !on_path("node")) {
-    GTEST_SKIP() << "no real `claude` (and `node`) on PATH: install it with `npm install "
-                    "--prefix DIR @anthropic-ai/claude-code` and put DIR/node_modules/.bin "
-                    "first on PATH to run this test";
-  }
-  TempHome home;
-  const fs::path root = home / "work" / "proj";
-  fs::create_directories(root / ".git");
-  const std::string server = (home / "server.js").string();
-  write_file(server, kServer);
-  const json node = {{"type", "stdio"}, {"command", "node"}, {"args", {server}}};
-  write_file(home / ".claude.json",
-             json{{"mcpServers",
-                   {{"files", node},
-                    {"broken", {{"type", "stdio"}, {"command", "sh"}, {"args", {"-c", "exit 1"}}}},
-                    {"web", {{"type", "http"}, {"url", "http://127.0.0.1:9/mcp"}}},
-                    {"events", {{"type", "sse"}, {"url", "http://127.0.0.1:9/sse"}}},
-                    {std::string(kHostedServicePrefix) + "Fixture",
-                     {{"type", "http"}, {"url", "http://127.0.0.1:9/hosted"}}}}},
-                  {"projects",
-                   {{platform::path_text(root),
-                     {{"hasTrustDialogAccepted", true}, {"mcpServers", {{"nearby", node}}}}}}}}
-                 .dump());
-  write_file(root / ".mcp.json", json{{"mcpServers", {{"shared", node}}}}.dump());
-  ScopedCwd cwd(root);
-
-  const std::string stdio_endpoint = "node " + server;
-  const std::map<std::string, Expected> expected = {
-      {"files", {stdio_endpoint, "stdio", "connected", "user"}},
-      {"broken", {"sh -c exit 1", "stdio", "error", "user"}},
-      {"web", {"http://127.0.0.1:9/mcp", "http", "error", "user"}},
-      {"events", {"http://127.0.0.1:9/sse", "http", "error", "user"}},
-      {std::string(kHostedServicePrefix) + "Fixture",
-       {"http://127.0.0.1:9/hosted", "http", "error", "managed", true}},
-      {"nearby", {stdio_endpoint, "stdio", "connected", "local"}},
-      {"shared", {stdio_endpoint, "stdio", "pending", "project"}},
-  };
-
-  const auto servers = list_mcp();
-  const std::string args[] = {"mcp", "list"};
-  const std::string printed = run_claude_with_timeout(args).value_or("");
-  EXPECT_EQ(servers.size(), expected.size()) << printed;
-  for (const McpServerInfo& s : servers) {
-    const auto it = expected.find(s.name);
-    ASSERT_NE(it, expected.end()) << s.name << "\n" << printed;
-    const Expected& e = it->second;
-    EXPECT_EQ(s.endpoint, e.endpoint) << s.name;
-    EXPECT_EQ(s.transport, e.transport) << s.name;
-    EXPECT_EQ(s.status, e.status) << s.name;
-    EXPECT_EQ(s.scope, e.scope) << s.name;
-    EXPECT_EQ(s.managed, e.managed) << s.name;
-    EXPECT_EQ(s.tools, std::nullopt);
-    EXPECT_NE(printed.find(s.name + ": "), std::string::npos) << s.name;
-  }
+TEST_F(RealClaude, UntrustedProjectWithOneNameInThreeScopes) {
+  write_configs(false);
+  ScopedCwd cwd(root_);
+  const std::string out = printed();
+  ASSERT_NE(out.find("MCP config diagnostics"), std::string::npos) << out;
+  EXPECT_EQ(listed(), "files | " + node_endpoint() + " | stdio | unknown | user\n" +
+                          "notes | http://127.0.0.1:9/mcp | http | error | user\n"
+                          "dup | echo local | stdio | error | local\n"
+                          "proj | true | stdio | pending | project\n"
+                          "loc | http://127.0.0.1:9/sse | http | error | local\n")
+      << out;
+  expect_launch_runs_what_is_listed();
 }
 
-TEST(RealClaude, ReportsItsVersion) {
-  if (!on_path("claude")) GTEST_SKIP() << "no real `claude` on PATH (see the README)";
-  const std::string version = claude_version();
-  EXPECT_NE(version, "not found");
-  EXPECT_NE(version.find("Claude Code"), std::string::npos) << version;
+TEST_F(RealClaude, TrustedProjectChecksItsServers) {
+  write_configs(true);
+  ScopedCwd cwd(root_);
+  EXPECT_EQ(listed(), "files | " + node_endpoint() + " | stdio | connected | user\n" +
+                          "notes | http://127.0.0.1:9/mcp | http | error | user\n"
+                          "dup | echo local | stdio | error | local\n"
+                          "proj | true | stdio | pending | project\n"
+                          "loc | http://127.0.0.1:9/sse | http | error | local\n")
+      << printed();
+  expect_launch_runs_what_is_listed();
+}
+
+TEST_F(RealClaude, FromTheHomeDirectoryOnlyTheUsersServers) {
+  write_configs(true);
+  ScopedCwd cwd(home_.path());
+  EXPECT_EQ(listed(), "files | " + node_endpoint() + " | stdio | connected | user\n" +
+                          "notes | http://127.0.0.1:9/mcp | http | error | user\n"
+                          "dup | echo user | stdio | error | user\n")
+      << printed();
+}
+
+TEST_F(RealClaude, HostedAndFailingServers) {
+  write_file(home_ / ".claude.json",
+             json{{"mcpServers",
+                   {{"broken", {{"type", "stdio"}, {"command", "sh"}, {"args", {"-c", "exit 1"}}}},
+                    {std::string(kHostedServicePrefix) + "Fixture",
+                     {{"type", "http"}, {"url", "http://127.0.0.1:9/hosted"}}}}}}
+                 .dump());
+  ScopedCwd cwd(home_.path());
+  const auto servers = list_mcp();
+  ASSERT_EQ(servers.size(), 2u) << printed();
+  EXPECT_EQ(servers[0], (McpServerInfo{"broken", "sh -c exit 1", "stdio", "error", false, "user",
+                                       std::nullopt}));
+  EXPECT_EQ(servers[1], (McpServerInfo{std::string(kHostedServicePrefix) + "Fixture",
+                                       "http://127.0.0.1:9/hosted", "http", "error", true,
+                                       "managed", std::nullopt}));
+}
+
+TEST_F(RealClaude, NoServersIsTheEmptyList) {
+  ScopedCwd cwd(root_);
+  const std::string out = printed();
+  EXPECT_NE(out.find("No MCP servers configured"), std::string::npos) << out;
+  EXPECT_EQ(listed(), "");
+}
+
+TEST_F(RealClaude, ReportsItsPinnedVersion) {
+  EXPECT_EQ(claude_version(), "2.1.348 (Claude Code)");
 }
 
 }  // namespace
