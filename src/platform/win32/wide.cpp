@@ -46,9 +46,37 @@ std::string narrow_lossy(std::wstring_view utf16) {
   return narrow(clean, 0).value_or(std::string());
 }
 
+std::wstring long_path(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  if (native.empty() || native.starts_with(L"\\\\?\\") || native.starts_with(L"\\\\.\\")) {
+    return native;
+  }
+  // The full form resolves "." and ".." and makes every separator a
+  // backslash: the extended-length form would take them literally.
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()),
+                                       full.data(), nullptr);
+    if (n == 0) return native;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  return win32::extended_length_form(full);
+}
+
+std::wstring child_path(const std::wstring& dir, std::wstring_view name) {
+  std::wstring child = dir;
+  if (!child.ends_with(L'\\')) child += L'\\';
+  child += name;
+  return child;
+}
+
 Handle open_for_metadata(const std::filesystem::path& path, bool follow_links) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  return Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  return Handle(::CreateFileW(long_path(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, flags, nullptr));
 }

@@ -120,7 +120,7 @@ TEST(Win32Files, StatusReadingWritingAndErrors) {
   auto names = list_names(tmp / "a");
   ASSERT_TRUE(names);
   std::vector<std::string> got;
-  for (const auto& n : *names) got.push_back(n.value());
+  for (const auto& n : *names) got.push_back(path_text(n.value()));
   EXPECT_EQ(got, (std::vector<std::string>{"b", "s.ps1"}));
   EXPECT_FALSE(list_names(tmp / "f"));
 }
