@@ -65,7 +65,9 @@ InvokeRun run_invoke(const std::vector<std::string>& args) {
   }
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) run.out.append(buffer, got);
+  while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    run.out.append(buffer, got);
+  }
   ::CloseHandle(read);
   ::WaitForSingleObject(process.hProcess, INFINITE);
   ::GetExitCodeProcess(process.hProcess, &run.exit_code);
@@ -79,14 +81,6 @@ std::string wait_for(const fs::path& file) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return testing::read_text(file);
-}
-
-std::set<std::string> tree_of(const fs::path& root) {
-  std::set<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    out.insert(path_text(entry.path().lexically_relative(root)));
-  }
-  return out;
 }
 
 TEST(InvokeLaunch, NamesBeyondAsciiAndSemicolonsReachTheRunAndWindowsTerminalWhole) {
@@ -129,14 +123,14 @@ TEST(InvokeLaunch, NamesBeyondAsciiAndSemicolonsReachTheRunAndWindowsTerminalWho
   }
   ASSERT_EQ(runs.size(), 1u);
   const fs::path copy = runs[0] / "skills-root" / ".claude" / "skills" / path_from_text("intl-ü");
-  EXPECT_EQ(tree_of(copy), tree_of(skill));
+  EXPECT_EQ(testing::relative_tree(copy), testing::relative_tree(skill));
   EXPECT_EQ(testing::read_text(copy / path_from_text("日本.md")), "j");
 
   const std::string recorded = wait_for(bin / "started.txt");
   const std::string script = path_text(runs[0] / "runtime" / "launcher.ps1");
   const std::string wt_line = recorded.substr(0, recorded.find('\n'));
-  EXPECT_EQ(wt_line, platform::win32::command_line(
-                         "wt.exe", platform::win32::windows_terminal_args(path_text(work), script)));
+  const auto wt_args = platform::win32::windows_terminal_args(path_text(work), script);
+  EXPECT_EQ(wt_line, platform::win32::command_line("wt.exe", wt_args));
   EXPECT_NE(wt_line.find("-d \"" + path_text(tmp.path()) + "\\a\\;b home\\my work\\;1\" -- "),
             std::string::npos)
       << wt_line;

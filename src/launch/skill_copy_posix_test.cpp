@@ -9,20 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/skill_copy_test_support.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::copy_fresh;
 using testing::TempDir;
 using testing::write_file;
-
-Result<void> copy_fresh(const fs::path& from, const fs::path& to) {
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
-  return copy_skill_dir(from, to, 0, files, bytes);
-}
 
 TEST(SkillCopy, LinksAreRefusedWhereverTheyAre) {
   TempDir dir;

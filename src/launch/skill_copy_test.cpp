@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/skill_copy_test_support.h"
 #include "platform/files.h"
 #include "platform/fs.h"
 #include "platform/path_text.h"
@@ -22,29 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 using platform::path_from_text;
 using platform::path_text;
+using testing::copy_fresh;
 using testing::read_text;
 using testing::TempDir;
 using testing::write_file;
-
-Result<void> copy_fresh(const fs::path& from, const fs::path& to) {
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
-  return copy_skill_dir(from, to, 0, files, bytes);
-}
 
 // A file of `size` bytes that takes no room on disk.
 void write_sparse(const fs::path& path, std::uintmax_t size) {
   write_file(path, "");
   fs::resize_file(path, size);
-}
-
-// Every file and directory below `root`, as text relative to it.
-std::set<std::string> tree_of(const fs::path& root) {
-  std::set<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    out.insert(path_text(entry.path().lexically_relative(root)));
-  }
-  return out;
 }
 
 TEST(SkillCopy, CopiesEveryFileAndEmptyDirectoryAndCounts) {
@@ -61,7 +48,7 @@ TEST(SkillCopy, CopiesEveryFileAndEmptyDirectoryAndCounts) {
   ASSERT_TRUE(copy_skill_dir(skill, out, 0, files, bytes));
   EXPECT_EQ(files, 4u);
   EXPECT_EQ(bytes, 16u + 1 + 1 + 4);
-  EXPECT_EQ(tree_of(out), tree_of(skill));
+  EXPECT_EQ(testing::relative_tree(out), testing::relative_tree(skill));
   EXPECT_EQ(read_text(out / "scripts" / "run.sh"), "echo");
   EXPECT_EQ(read_text(out / ".hidden"), "h");
   EXPECT_TRUE(fs::is_directory(out / "empty"));
@@ -79,7 +66,7 @@ TEST(SkillCopy, NamesBeyondAsciiArriveWhole) {
   const fs::path out = dir.path() / "out" / path_from_text("skill-ü");
   const auto copied = copy_fresh(skill, out);
   ASSERT_TRUE(copied) << copied.error();
-  EXPECT_EQ(tree_of(out), (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
+  EXPECT_EQ(testing::relative_tree(out), (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
                                                   path_text(path_from_text("sub-é") / "x.txt"),
                                                   "日本.md"}));
   EXPECT_EQ(read_text(out / path_from_text("ñ.txt")), "n");
@@ -98,7 +85,7 @@ TEST(SkillCopy, DeepTreesPastTheOldPathLimitCopyWhole) {
   TempDir dir;
   const fs::path skill = dir.path() / "deep-skill";
   fs::path deepest = skill;
-  for (int level = 0; level < 6; ++level) deepest /= std::string(45, static_cast<char>('a' + level));
+  for (char level = 'a'; level < 'g'; ++level) deepest /= std::string(45, level);
   // Made through the platform layer, which reaches such paths everywhere.
   ASSERT_TRUE(platform::make_directories(deepest));
   ASSERT_TRUE(platform::write_whole_file(skill / "SKILL.md", "top"));
@@ -129,28 +116,33 @@ TEST(SkillCopy, ASecondCopyIntoTheSameFolderReplacesAndKeeps) {
   EXPECT_EQ(read_text(dir.path() / "out" / "only-a"), "a");
 }
 
+// Files in one folder of a few thousand make every new name cost a scan of
+// the folder under Wine, so the skill spreads them over fifty.
 TEST(SkillCopy, FileLimitCountsTheWholeSkill) {
   TempDir dir;
   const fs::path skill = dir.path() / "skill";
-  // 5,000 files spread over two directories pass; one more fails where it is.
-  for (int i = 0; i < 2500; ++i) {
-    write_file(skill / "a" / std::to_string(i), "");
-    write_file(skill / "b" / std::to_string(i), "");
+  std::set<std::string> holders;  // the folders the file reached last can be in
+  for (int d = 0; d < 50; ++d) {
+    const fs::path folder = skill / ("d" + std::to_string(d));
+    for (int i = 0; i < 100; ++i) write_file(folder / std::to_string(i), "");
+    holders.insert("Skill exceeds limits: " + path_text(folder));
   }
   std::uint32_t files = 0;
   std::uint64_t bytes = 0;
   ASSERT_TRUE(copy_skill_dir(skill, dir.path() / "out", 0, files, bytes));
   EXPECT_EQ(files, 5000u);
 
-  write_file(skill / "b" / "extra" / "one-more", "");
-  auto refused = copy_fresh(skill, dir.path() / "out2");
+  write_file(skill / "d7" / "extra" / "one-more", "");
+  holders.insert("Skill exceeds limits: " + path_text(skill / "d7" / "extra"));
+  const fs::path out2 = dir.path() / "out2";
+  auto refused = copy_fresh(skill, out2);
   ASSERT_FALSE(refused);
-  // Which directory is reached last depends on the listing order.
-  const std::set<std::string> holders = {"Skill exceeds limits: " + path_text(skill / "a"),
-                                         "Skill exceeds limits: " + path_text(skill / "b"),
-                                         "Skill exceeds limits: " +
-                                             path_text(skill / "b" / "extra")};
+  // Which folder is reached last depends on the listing order; the file that
+  // crossed the limit is not copied.
   EXPECT_TRUE(holders.contains(refused.error())) << refused.error();
+  std::size_t copied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out2)) copied += entry.is_regular_file();
+  EXPECT_EQ(copied, 5000u);
 }
 
 TEST(SkillCopy, ByteLimitStopsAtTheFileThatCrossesIt) {

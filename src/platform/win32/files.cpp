@@ -66,8 +66,8 @@ Result<void> make_directories(const std::filesystem::path& path) {
 // Windows has no permission bits to set: a script is written like any file.
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view data,
                               FileMode) {
-  Handle out(::CreateFileW(win32::long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle out(::CreateFileW(win32::long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) return fail(win32::last_error_text());
   if (auto written = write_all(out.get(), data); !written) return written;
   if (!::CloseHandle(out.release())) return fail(win32::last_error_text());
@@ -84,7 +84,9 @@ Result<void> copy_regular_file(const std::filesystem::path& from, const std::fil
       target && (target->entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return fail(error_text(ERROR_INVALID_PARAMETER));
   }
-  if (!::CopyFileW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), FALSE)) return fail(win32::last_error_text());
+  if (!::CopyFileW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), FALSE)) {
+    return fail(win32::last_error_text());
+  }
   return {};
 }
 

@@ -55,7 +55,9 @@ void remove_children(const std::wstring& dir, FirstError& first) {
   } while (::FindNextFileW(find, &data));
   if (::GetLastError() != ERROR_NO_MORE_FILES) first.note(::GetLastError());
   ::FindClose(find);
-  for (const Child& child : children) remove_item(win32::child_path(dir, child.name), child.entry, first);
+  for (const Child& child : children) {
+    remove_item(win32::child_path(dir, child.name), child.entry, first);
+  }
 }
 
 void remove_item(const std::wstring& path, win32::EntryAttributes entry, FirstError& first) {
