@@ -246,7 +246,8 @@ TEST(LaunchAgent, CodexWritesOnlyTheLockAndTheScript) {
   l.effort = "high";
   ASSERT_EQ(launch_agent(l, std::nullopt, false).value(), "codex launched in " + h.wd());
   const fs::path run = h.only_run();
-  EXPECT_EQ(testing::relative_tree(run), (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
+  EXPECT_EQ(testing::relative_tree(run),
+            (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
   EXPECT_NE(read_text(run / "runtime/launcher.sh")
                 .find("'codex' \\\n  '-C' \\\n  '" + h.wd() + "'\nrm -rf"),
             std::string::npos);

@@ -5,6 +5,7 @@
 #include "launch/skill_copy.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -28,10 +29,14 @@ using testing::read_text;
 using testing::TempDir;
 using testing::write_file;
 
-// A file of `size` bytes that takes no room on disk.
+// A file of `size` bytes that takes no room on disk: one byte written past
+// a hole (mingw's resize_file extends a file by writing it out).
 void write_sparse(const fs::path& path, std::uintmax_t size) {
-  write_file(path, "");
-  fs::resize_file(path, size);
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.seekp(static_cast<std::streamoff>(size - 1));
+  out.put('\0');
+  ASSERT_TRUE(out.good()) << path_text(path);
 }
 
 TEST(SkillCopy, CopiesEveryFileAndEmptyDirectoryAndCounts) {
@@ -141,7 +146,9 @@ TEST(SkillCopy, FileLimitCountsTheWholeSkill) {
   // crossed the limit is not copied.
   EXPECT_TRUE(holders.contains(refused.error())) << refused.error();
   std::size_t copied = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(out2)) copied += entry.is_regular_file();
+  for (const auto& entry : fs::recursive_directory_iterator(out2)) {
+    copied += entry.is_regular_file();
+  }
   EXPECT_EQ(copied, 5000u);
 }
 

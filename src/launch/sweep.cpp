@@ -1,6 +1,5 @@
 #include "launch/sweep.h"
 
-#include <string>
 #include <vector>
 
 #include "platform/clock.h"

@@ -82,20 +82,25 @@ Handle open_for_metadata(const std::filesystem::path& path, bool follow_links) {
 }
 
 Result<OwnStatus> own_status(const std::filesystem::path& path) {
-  const Handle h = open_for_metadata(path, false);
-  if (!h.valid()) return fail(last_error_text());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(h.get(), &info)) return fail(last_error_text());
+  // The attribute query reports a link itself and opens nothing: a copy asks
+  // it for every file, and an open costs far more (under Wine, fifty times).
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(long_path(path).c_str(), GetFileExInfoStandard, &data)) {
+    return fail(last_error_text());
+  }
   OwnStatus status;
-  status.entry.attributes = info.dwFileAttributes;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  status.entry.attributes = data.dwFileAttributes;
+  // Only a reparse point is opened, for its tag.
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    const Handle h = open_for_metadata(path, false);
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    if (h.valid() &&
+        ::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
       status.entry.reparse_tag = tag.ReparseTag;
     }
   }
-  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  status.modified = file_time_from_ticks(ticks_of(info.ftLastWriteTime));
+  status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  status.modified = file_time_from_ticks(ticks_of(data.ftLastWriteTime));
   return status;
 }
 
