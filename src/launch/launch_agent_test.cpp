@@ -98,14 +98,6 @@ struct LaunchHome {
   }
 };
 
-std::set<std::string> tree(const fs::path& root) {
-  std::set<std::string> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    paths.insert(fs::relative(entry.path(), root).string());
-  }
-  return paths;
-}
-
 TEST(RunId, NanosecondsAndProcessId) {
   EXPECT_EQ(make_run_id(1'765'000'000'123'456'700, 4242), "1765000000123456700-4242");
   EXPECT_EQ(make_run_id(-5, 7), "0-7");
@@ -200,7 +192,7 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
   const std::string id = run.filename().string();
   EXPECT_EQ(id, std::to_string(std::stoull(id)) + "-" + std::to_string(platform::process_id()));
   EXPECT_EQ(
-      tree(run),
+      testing::relative_tree(run),
       (std::set<std::string>{
           "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/launcher.sh", "skills-root",
           "skills-root/.claude", "skills-root/.claude/skills",
@@ -254,7 +246,8 @@ TEST(LaunchAgent, CodexWritesOnlyTheLockAndTheScript) {
   l.effort = "high";
   ASSERT_EQ(launch_agent(l, std::nullopt, false).value(), "codex launched in " + h.wd());
   const fs::path run = h.only_run();
-  EXPECT_EQ(tree(run), (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
+  EXPECT_EQ(testing::relative_tree(run),
+            (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
   EXPECT_NE(read_text(run / "runtime/launcher.sh")
                 .find("'codex' \\\n  '-C' \\\n  '" + h.wd() + "'\nrm -rf"),
             std::string::npos);
@@ -341,7 +334,7 @@ TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
         << c.error;
     const fs::path run = fs::directory_iterator(launch)->path();
     EXPECT_EQ(run.string().size(), c.run_length);
-    EXPECT_EQ(tree(run), c.left) << c.error;
+    EXPECT_EQ(testing::relative_tree(run), c.left) << c.error;
   }
 }
 
@@ -355,7 +348,7 @@ TEST(LaunchAgent, ASkillFolderNamedWithABackslashIsRefused) {
   l.skills = {SkillRef{"odd", "personal", std::nullopt, ""}};
   EXPECT_EQ(launch_agent(l, std::nullopt, false).error(),
             "Unsafe skill directory name: " + (h.home / ".claude/skills/a\\b").string());
-  EXPECT_EQ(tree(h.only_run()),
+  EXPECT_EQ(testing::relative_tree(h.only_run()),
             (std::set<std::string>{"runtime", "runtime/.lock", "skills-root", "skills-root/.claude",
                                    "skills-root/.claude/skills"}));
   fs::remove_all(h.launch);  // no terminal was started, none is awaited

@@ -37,6 +37,7 @@ Result<void> copy_skill_dir(const std::filesystem::path& source,
 
   for (const platform::ListedName& name : *names) {
     if (!name) return fail(io_error_text(name.error()));
+    // The name as the listing gave it, never through text and back.
     const std::filesystem::path entry = source / *name;
     const auto entry_status = platform::item_status(entry);
     if (!entry_status) return fail(io_error_text(entry_status.error()));

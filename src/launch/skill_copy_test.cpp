@@ -1,161 +1,189 @@
+// The copy on every system, under Wine as on Linux: contents, limits, names
+// beyond ASCII and trees deeper than the system's old path limit. The cases
+// whose fixtures are symbolic links or POSIX errors are in
+// skill_copy_posix_test.cpp.
 #include "launch/skill_copy.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "launch/skill_copy_test_support.h"
+#include "platform/files.h"
+#include "platform/fs.h"
+#include "platform/path_text.h"
+#include "platform/remove_tree.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_from_text;
+using platform::path_text;
+using testing::copy_fresh;
 using testing::read_text;
 using testing::TempDir;
 using testing::write_file;
 
-Result<void> copy_fresh(const fs::path& from, const fs::path& to) {
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
-  return copy_skill_dir(from, to, 0, files, bytes);
-}
-
-// A file of `size` bytes that takes no room on disk.
+// A file of `size` bytes that takes no room on disk: one byte written past
+// a hole (mingw's resize_file extends a file by writing it out).
 void write_sparse(const fs::path& path, std::uintmax_t size) {
-  write_file(path, "");
-  fs::resize_file(path, size);
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.seekp(static_cast<std::streamoff>(size - 1));
+  out.put('\0');
+  ASSERT_TRUE(out.good()) << path_text(path);
 }
 
 TEST(SkillCopy, CopiesEveryFileAndEmptyDirectoryAndCounts) {
   TempDir dir;
-  write_file(dir / "skill/SKILL.md", "---\nname: s\n---\n");
-  write_file(dir / "skill/.hidden", "h");
-  write_file(dir / "skill/Makefile", "m");
-  write_file(dir / "skill/scripts/run.sh", "echo");
-  fs::create_directories(dir / "skill/empty");
+  const fs::path skill = dir.path() / "skill";
+  write_file(skill / "SKILL.md", "---\nname: s\n---\n");
+  write_file(skill / ".hidden", "h");
+  write_file(skill / "Makefile", "m");
+  write_file(skill / "scripts" / "run.sh", "echo");
+  fs::create_directories(skill / "empty");
   std::uint32_t files = 0;
   std::uint64_t bytes = 0;
-  ASSERT_TRUE(copy_skill_dir(dir / "skill", dir / "out/skill", 0, files, bytes));
+  const fs::path out = dir.path() / "out" / "skill";
+  ASSERT_TRUE(copy_skill_dir(skill, out, 0, files, bytes));
   EXPECT_EQ(files, 4u);
   EXPECT_EQ(bytes, 16u + 1 + 1 + 4);
-  EXPECT_EQ(read_text(dir / "out/skill/scripts/run.sh"), "echo");
-  EXPECT_EQ(read_text(dir / "out/skill/.hidden"), "h");
-  EXPECT_TRUE(fs::is_directory(dir / "out/skill/empty"));
+  EXPECT_EQ(testing::relative_tree(out), testing::relative_tree(skill));
+  EXPECT_EQ(read_text(out / "scripts" / "run.sh"), "echo");
+  EXPECT_EQ(read_text(out / ".hidden"), "h");
+  EXPECT_TRUE(fs::is_directory(out / "empty"));
+}
+
+// The names are joined to the paths as the listing gives them: on Windows a
+// detour through narrow text would read them in the ANSI code page.
+TEST(SkillCopy, NamesBeyondAsciiArriveWhole) {
+  TempDir dir;
+  const fs::path skill = dir.path() / path_from_text("skill-ü");
+  write_file(skill / "SKILL.md", "---\nname: s\n---\n");
+  write_file(skill / path_from_text("ñ.txt"), "n");
+  write_file(skill / path_from_text("sub-é") / "x.txt", "x");
+  write_file(skill / path_from_text("日本.md"), "j");
+  const fs::path out = dir.path() / "out" / path_from_text("skill-ü");
+  const auto copied = copy_fresh(skill, out);
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(testing::relative_tree(out), (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
+                                                  path_text(path_from_text("sub-é") / "x.txt"),
+                                                  "日本.md"}));
+  EXPECT_EQ(read_text(out / path_from_text("ñ.txt")), "n");
+  EXPECT_EQ(read_text(out / path_from_text("sub-é") / "x.txt"), "x");
+  EXPECT_EQ(read_text(out / path_from_text("日本.md")), "j");
+
+  // An error names the path it failed on, whatever its characters.
+  const fs::path gone = dir.path() / path_from_text("ñ-gone");
+  EXPECT_EQ(copy_fresh(gone, out).error(),
+            "stat " + path_text(gone) + ": " + platform::error_text(2));
+}
+
+// A run directory adds about 90 characters in front of every copied name:
+// past 260 characters in all, the copy goes on.
+TEST(SkillCopy, DeepTreesPastTheOldPathLimitCopyWhole) {
+  TempDir dir;
+  const fs::path skill = dir.path() / "deep-skill";
+  fs::path deepest = skill;
+  for (char level = 'a'; level < 'g'; ++level) deepest /= std::string(45, level);
+  // Made through the platform layer, which reaches such paths everywhere.
+  ASSERT_TRUE(platform::make_directories(deepest));
+  ASSERT_TRUE(platform::write_whole_file(skill / "SKILL.md", "top"));
+  ASSERT_TRUE(platform::write_whole_file(deepest / "leaf.md", "deep"));
+
+  const fs::path run = dir.path() / "run";
+  const fs::path out = run / "skills-root" / ".claude" / "skills" / "deep-skill";
+  const fs::path leaf = out / deepest.lexically_relative(skill) / "leaf.md";
+  ASSERT_GE(path_text(leaf).size() - path_text(run).size(), 300u);
+  const auto copied = copy_fresh(skill, out);
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(platform::read_file(leaf).value_or("unreadable"), "deep");
+  EXPECT_EQ(platform::read_file(out / "SKILL.md").value_or("unreadable"), "top");
+  // The sweep and the launcher script remove such a run whole.
+  EXPECT_TRUE(platform::remove_tree(run));
+  EXPECT_TRUE(platform::remove_tree(skill));
+  EXPECT_EQ(platform::file_kind(run), platform::FileKind::kMissing);
 }
 
 TEST(SkillCopy, ASecondCopyIntoTheSameFolderReplacesAndKeeps) {
   TempDir dir;
-  write_file(dir / "a/skill/SKILL.md", "first");
-  write_file(dir / "a/skill/only-a", "a");
-  write_file(dir / "b/skill/SKILL.md", "second");
-  ASSERT_TRUE(copy_fresh(dir / "a/skill", dir / "out"));
-  ASSERT_TRUE(copy_fresh(dir / "b/skill", dir / "out"));
-  EXPECT_EQ(read_text(dir / "out/SKILL.md"), "second");
-  EXPECT_EQ(read_text(dir / "out/only-a"), "a");
+  write_file(dir.path() / "a" / "skill" / "SKILL.md", "first");
+  write_file(dir.path() / "a" / "skill" / "only-a", "a");
+  write_file(dir.path() / "b" / "skill" / "SKILL.md", "second");
+  ASSERT_TRUE(copy_fresh(dir.path() / "a" / "skill", dir.path() / "out"));
+  ASSERT_TRUE(copy_fresh(dir.path() / "b" / "skill", dir.path() / "out"));
+  EXPECT_EQ(read_text(dir.path() / "out" / "SKILL.md"), "second");
+  EXPECT_EQ(read_text(dir.path() / "out" / "only-a"), "a");
 }
 
+// Files in one folder of a few thousand make every new name cost a scan of
+// the folder under Wine, so the skill spreads them over fifty.
 TEST(SkillCopy, FileLimitCountsTheWholeSkill) {
   TempDir dir;
-  // 5,000 files spread over two directories pass; one more fails where it is.
-  for (int i = 0; i < 2500; ++i) {
-    write_file(dir / "skill/a" / std::to_string(i), "");
-    write_file(dir / "skill/b" / std::to_string(i), "");
+  const fs::path skill = dir.path() / "skill";
+  std::set<std::string> holders;  // the folders the file reached last can be in
+  for (int d = 0; d < 50; ++d) {
+    const fs::path folder = skill / ("d" + std::to_string(d));
+    for (int i = 0; i < 100; ++i) write_file(folder / std::to_string(i), "");
+    holders.insert("Skill exceeds limits: " + path_text(folder));
   }
   std::uint32_t files = 0;
   std::uint64_t bytes = 0;
-  ASSERT_TRUE(copy_skill_dir(dir / "skill", dir / "out", 0, files, bytes));
+  ASSERT_TRUE(copy_skill_dir(skill, dir.path() / "out", 0, files, bytes));
   EXPECT_EQ(files, 5000u);
 
-  write_file(dir / "skill/b/extra/one-more", "");
-  auto refused = copy_fresh(dir / "skill", dir / "out2");
+  write_file(skill / "d7" / "extra" / "one-more", "");
+  holders.insert("Skill exceeds limits: " + path_text(skill / "d7" / "extra"));
+  const fs::path out2 = dir.path() / "out2";
+  auto refused = copy_fresh(skill, out2);
   ASSERT_FALSE(refused);
-  // Which directory is reached last depends on the listing order.
-  EXPECT_TRUE(refused.error() == "Skill exceeds limits: " + (dir / "skill/a").string() ||
-              refused.error() == "Skill exceeds limits: " + (dir / "skill/b").string() ||
-              refused.error() == "Skill exceeds limits: " + (dir / "skill/b/extra").string())
-      << refused.error();
+  // Which folder is reached last depends on the listing order; the file that
+  // crossed the limit is not copied.
+  EXPECT_TRUE(holders.contains(refused.error())) << refused.error();
+  std::size_t copied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out2)) {
+    copied += entry.is_regular_file();
+  }
+  EXPECT_EQ(copied, 5000u);
 }
 
 TEST(SkillCopy, ByteLimitStopsAtTheFileThatCrossesIt) {
   TempDir dir;
-  write_sparse(dir / "skill/big", MAX_SKILL_BYTES - 10);
-  write_file(dir / "skill/sub/ten", "0123456789");
-  ASSERT_TRUE(copy_fresh(dir / "skill", dir / "out"));
-  EXPECT_EQ(fs::file_size(dir / "out/big"), MAX_SKILL_BYTES - 10);
+  const fs::path skill = dir.path() / "skill";
+  write_sparse(skill / "big", MAX_SKILL_BYTES - 10);
+  write_file(skill / "sub" / "ten", "0123456789");
+  ASSERT_TRUE(copy_fresh(skill, dir.path() / "out"));
+  EXPECT_EQ(fs::file_size(dir.path() / "out" / "big"), MAX_SKILL_BYTES - 10);
 
-  write_file(dir / "skill/sub/ten", "0123456789!");
-  auto refused = copy_fresh(dir / "skill", dir / "out2");
+  write_file(skill / "sub" / "ten", "0123456789!");
+  const fs::path out2 = dir.path() / "out2";
+  auto refused = copy_fresh(skill, out2);
   ASSERT_FALSE(refused);
-  const bool big_first = fs::exists(dir / "out2/big");
-  if (big_first) {
-    EXPECT_EQ(refused.error(), "Skill exceeds limits: " + (dir / "skill/sub").string());
-    EXPECT_FALSE(fs::exists(dir / "out2/sub/ten"));
+  if (fs::exists(out2 / "big")) {
+    EXPECT_EQ(refused.error(), "Skill exceeds limits: " + path_text(skill / "sub"));
+    EXPECT_FALSE(fs::exists(out2 / "sub" / "ten"));
   } else {
-    EXPECT_EQ(refused.error(), "Skill exceeds limits: " + (dir / "skill").string());
-    EXPECT_TRUE(fs::exists(dir / "out2/sub/ten"));
+    EXPECT_EQ(refused.error(), "Skill exceeds limits: " + path_text(skill));
+    EXPECT_TRUE(fs::exists(out2 / "sub" / "ten"));
   }
 }
 
 TEST(SkillCopy, DepthLimitIsTwentyFiveLevels) {
   TempDir dir;
-  fs::path deepest = dir / "skill";
+  fs::path deepest = dir.path() / "skill";
   for (int level = 1; level <= 24; ++level) deepest /= "d";
   write_file(deepest / "f", "x");
-  ASSERT_TRUE(copy_fresh(dir / "skill", dir / "out"));
+  ASSERT_TRUE(copy_fresh(dir.path() / "skill", dir.path() / "out"));
 
   fs::create_directories(deepest / "d");  // level 25, empty
-  auto refused = copy_fresh(dir / "skill", dir / "out2");
+  auto refused = copy_fresh(dir.path() / "skill", dir.path() / "out2");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Skill nested too deep: " + (deepest / "d").string());
-}
-
-TEST(SkillCopy, LinksAreRefusedWhereverTheyAre) {
-  TempDir dir;
-  write_file(dir / "outside/secret", "s");
-  write_file(dir / "skill/SKILL.md", "x");
-  fs::create_directories(dir / "skill/sub");
-  fs::create_directory_symlink(dir / "outside", dir / "skill/sub/link");
-  auto inner = copy_fresh(dir / "skill", dir / "out");
-  ASSERT_FALSE(inner);
-  EXPECT_EQ(inner.error(),
-            "Symlink/junction in skill rejected: " + (dir / "skill/sub/link").string());
-  EXPECT_FALSE(fs::exists(dir / "out/sub/link"));
-
-  fs::create_directories(dir / "skill2");
-  fs::create_symlink(dir / "outside/secret", dir / "skill2/file-link");
-  EXPECT_EQ(copy_fresh(dir / "skill2", dir / "out2").error(),
-            "Symlink/junction in skill rejected: " + (dir / "skill2/file-link").string());
-
-  // A skill directory that is itself a link fails before anything is made.
-  fs::create_directory_symlink(dir / "outside", dir / "linked-skill");
-  EXPECT_EQ(copy_fresh(dir / "linked-skill", dir / "out3").error(),
-            "Symlink/junction in skill rejected: " + (dir / "linked-skill").string());
-  EXPECT_FALSE(fs::exists(dir / "out3"));
-}
-
-TEST(SkillCopy, SystemErrorsNameWhatWasBeingDone) {
-  TempDir dir;
-  EXPECT_EQ(copy_fresh(dir / "none", dir / "out").error(),
-            "stat " + (dir / "none").string() + ": No such file or directory (os error 2)");
-  write_file(dir / "skill/SKILL.md", "x");
-  write_file(dir / "blocker", "");
-  EXPECT_EQ(copy_fresh(dir / "skill", dir / "blocker/out").error(),
-            "mkdir " + (dir / "blocker/out").string() + ": Not a directory (os error 20)");
-  write_file(dir / "plain", "");
-  EXPECT_EQ(copy_fresh(dir / "plain", dir / "out").error(),
-            "read " + (dir / "plain").string() + ": Not a directory (os error 20)");
-  // The target of a file is a directory already.
-  fs::create_directories(dir / "out2/SKILL.md");
-  EXPECT_EQ(copy_fresh(dir / "skill", dir / "out2").error(),
-            "copy " + (dir / "skill/SKILL.md").string() + ": Is a directory (os error 21)");
-  // A FIFO counts as a file and is refused rather than read.
-  fs::create_directories(dir / "piped");
-  ASSERT_EQ(::mkfifo((dir / "piped/fifo").c_str(), 0600), 0);
-  EXPECT_EQ(copy_fresh(dir / "piped", dir / "out3").error(),
-            "copy " + (dir / "piped/fifo").string() + ": Invalid argument (os error 22)");
+  EXPECT_EQ(refused.error(), "Skill nested too deep: " + path_text(deepest / "d"));
 }
 
 }  // namespace

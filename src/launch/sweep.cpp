@@ -1,10 +1,10 @@
 #include "launch/sweep.h"
 
-#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/path_text.h"
 #include "platform/remove_tree.h"
 #include "profiles/home_dir.h"
 
@@ -20,17 +20,18 @@ void sweep_launch_dir(const std::filesystem::path& launch_dir, std::int64_t now_
   const std::int64_t now_secs = now_ns / 1'000'000'000;
 
   // The old entries are gathered first and removed after the listing ends.
-  std::vector<std::string> old_entries;
+  std::vector<std::filesystem::path> old_entries;
   dir->list([&](const platform::DirEntry& entry) {
     // The entry's own time decides, a link's included; a time before 1970
     // never counts as old.
     if (entry.modified.seconds < 0) return;
     const std::int64_t age =
         now_secs > entry.modified.seconds ? now_secs - entry.modified.seconds : 0;
-    if (age > RUN_MAX_AGE_SECS) old_entries.emplace_back(entry.name);
+    if (age > RUN_MAX_AGE_SECS) {
+      old_entries.push_back(launch_dir / platform::path_from_text(entry.name));
+    }
   });
-  for (const std::string& name : old_entries) {
-    const std::filesystem::path path = launch_dir / name;
+  for (const std::filesystem::path& path : old_entries) {
     // Directories only, links followed: a plain file, or a link to one or to
     // nothing, stays whatever its age.
     if (platform::file_kind(path) != platform::FileKind::kDirectory) continue;

@@ -50,8 +50,10 @@ enum class FileMode {
 [[nodiscard]] Result<void> copy_regular_file(const std::filesystem::path& from,
                                              const std::filesystem::path& to);
 
-// One name of a directory, or the error met while reading the listing.
-using ListedName = Result<std::string>;
+// One name of a directory as the system gives it, so a child path is made
+// from it without a round trip through text; or the error met while reading
+// the listing.
+using ListedName = Result<std::filesystem::path>;
 
 // The names in directory `path` in the order the system lists them, "." and
 // ".." left out. Fails when the directory cannot be opened; a failure while

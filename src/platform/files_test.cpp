@@ -83,7 +83,7 @@ TEST(ListNames, ListsEveryNameOrFailsToOpen) {
   auto names = list_names(dir / "d");
   ASSERT_TRUE(names);
   std::vector<std::string> got;
-  for (const auto& name : *names) got.push_back(name.value());
+  for (const auto& name : *names) got.push_back(name.value().native());
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{".hidden", "plain"}));
   EXPECT_EQ(list_names(dir / "d/plain").error(), "Not a directory (os error 20)");

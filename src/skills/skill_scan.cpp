@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/fs.h"
+#include "platform/path_text.h"
 #include "profiles/home_dir.h"
 #include "skills/project_root.h"
 #include "skills/skill_reading.h"
@@ -112,9 +113,8 @@ std::vector<PluginRoot> parse_plugin_list(std::string_view bytes) {
       const auto path = install.find("installPath");
       if (path == install.end() || !path->is_string()) continue;
       // The JSON text is UTF-8, and the path is made from it as UTF-8.
-      const auto& text = path->get_ref<const std::string&>();
       roots.push_back(PluginRoot{key.substr(0, key.find('@')),
-                                 std::filesystem::path(std::u8string(text.begin(), text.end()))});
+                                 platform::path_from_text(path->get_ref<const std::string&>())});
       break;
     }
   }

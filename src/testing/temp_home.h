@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ void write_file(const std::filesystem::path& path, std::string_view content);
 
 // The whole content of a file ("" when it cannot be read).
 std::string read_text(const std::filesystem::path& path);
+
+// Every file and directory below `root`, as UTF-8 text relative to it, with
+// the system's separator.
+std::set<std::string> relative_tree(const std::filesystem::path& root);
 
 
 }  // namespace morvane::testing

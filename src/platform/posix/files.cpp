@@ -144,7 +144,7 @@ Result<std::vector<ListedName>> list_names(const std::filesystem::path& path) {
     }
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    names.emplace_back(std::string(name));
+    names.emplace_back(std::filesystem::path(name));
   }
   return names;
 }

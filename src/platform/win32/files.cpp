@@ -9,7 +9,7 @@ namespace {
 using win32::Handle;
 
 bool is_directory_following_links(const std::filesystem::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(win32::long_path(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return attributes & FILE_ATTRIBUTE_DIRECTORY;
   const Handle h = win32::open_for_metadata(path, true);
@@ -47,14 +47,15 @@ Result<ItemStatus> item_status(const std::filesystem::path& path) {
 
 Result<void> make_directories(const std::filesystem::path& path) {
   if (path.empty()) return {};
-  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  const std::wstring long_form = win32::long_path(path);
+  if (::CreateDirectoryW(long_form.c_str(), nullptr)) return {};
   DWORD err = ::GetLastError();
   if (err == ERROR_PATH_NOT_FOUND) {
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty() && parent != path) {
       if (auto made = platform::make_directories(parent); !made) return made;
     }
-    if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+    if (::CreateDirectoryW(long_form.c_str(), nullptr)) return {};
     err = ::GetLastError();
   }
   // Made meanwhile by someone else, a link to a directory, or a drive root.
@@ -65,8 +66,8 @@ Result<void> make_directories(const std::filesystem::path& path) {
 // Windows has no permission bits to set: a script is written like any file.
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view data,
                               FileMode) {
-  Handle out(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle out(::CreateFileW(win32::long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) return fail(win32::last_error_text());
   if (auto written = write_all(out.get(), data); !written) return written;
   if (!::CloseHandle(out.release())) return fail(win32::last_error_text());
@@ -83,14 +84,16 @@ Result<void> copy_regular_file(const std::filesystem::path& from, const std::fil
       target && (target->entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return fail(error_text(ERROR_INVALID_PARAMETER));
   }
-  if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) return fail(win32::last_error_text());
+  if (!::CopyFileW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), FALSE)) {
+    return fail(win32::last_error_text());
+  }
   return {};
 }
 
 Result<std::vector<ListedName>> list_names(const std::filesystem::path& path) {
   if (auto kind = win32::own_status(path); !kind) return fail(kind.error());
   if (!is_directory_following_links(path)) return fail(error_text(ERROR_DIRECTORY));
-  const std::wstring pattern = path.native() + L"\\*";
+  const std::wstring pattern = win32::list_pattern(win32::long_path(path));
   WIN32_FIND_DATAW data;
   HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -98,7 +101,7 @@ Result<std::vector<ListedName>> list_names(const std::filesystem::path& path) {
   std::vector<ListedName> names;
   for (;;) {
     const std::wstring_view name = data.cFileName;
-    if (name != L"." && name != L"..") names.emplace_back(win32::narrow_lossy(name));
+    if (name != L"." && name != L"..") names.emplace_back(std::filesystem::path(name));
     if (!::FindNextFileW(find, &data)) {
       if (::GetLastError() != ERROR_NO_MORE_FILES) names.push_back(fail(win32::last_error_text()));
       break;

@@ -31,7 +31,7 @@ bool is_directory_following_links(const std::filesystem::path& path) {
 class Find {
  public:
   explicit Find(const std::wstring& dir) {
-    const std::wstring pattern = dir + L"\\*";
+    const std::wstring pattern = win32::list_pattern(dir);
     h_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch,
                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
   }
@@ -68,12 +68,12 @@ std::optional<Directory> Directory::open(const std::filesystem::path& path) {
   if (has_nul(std::wstring_view(path.native())) || !is_directory_following_links(path)) {
     return std::nullopt;
   }
-  return Directory(new OpenDirectory{path.native()});
+  return Directory(new OpenDirectory{win32::long_path(path)});
 }
 
 std::optional<Directory> Directory::open_child(std::string_view name) const {
   if (has_nul(name)) return std::nullopt;
-  std::wstring child = as_dir(handle_)->path + L"\\" + win32::widen(name);
+  std::wstring child = win32::child_path(as_dir(handle_)->path, win32::widen(name));
   const auto status = win32::own_status(child);
   if (!status || !win32::is_real_directory(status->entry)) return std::nullopt;
   return Directory(new OpenDirectory{std::move(child)});
@@ -126,7 +126,7 @@ FileKind file_kind(const std::filesystem::path& path) {
 
 Result<std::string> read_file(const std::filesystem::path& path) {
   if (has_nul(std::wstring_view(path.native()))) return fail(error_text(ERROR_INVALID_NAME));
-  const Handle h(::CreateFileW(path.c_str(), GENERIC_READ,
+  const Handle h(::CreateFileW(win32::long_path(path).c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return fail(win32::last_error_text());

@@ -42,7 +42,7 @@ void remove_children(const std::wstring& dir, FirstError& first) {
     win32::EntryAttributes entry;
   };
   std::vector<Child> children;
-  const std::wstring pattern = dir + L"\\*";
+  const std::wstring pattern = win32::list_pattern(dir);
   WIN32_FIND_DATAW data;
   HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -55,7 +55,9 @@ void remove_children(const std::wstring& dir, FirstError& first) {
   } while (::FindNextFileW(find, &data));
   if (::GetLastError() != ERROR_NO_MORE_FILES) first.note(::GetLastError());
   ::FindClose(find);
-  for (const Child& child : children) remove_item(dir + L"\\" + child.name, child.entry, first);
+  for (const Child& child : children) {
+    remove_item(win32::child_path(dir, child.name), child.entry, first);
+  }
 }
 
 void remove_item(const std::wstring& path, win32::EntryAttributes entry, FirstError& first) {
@@ -81,7 +83,7 @@ Result<void> remove_tree(const std::filesystem::path& path) {
   auto own = win32::own_status(path);
   if (!own) return fail(own.error());
   FirstError first;
-  remove_item(path.native(), own->entry, first);
+  remove_item(win32::long_path(path), own->entry, first);
   if (first.error) return fail(error_text(static_cast<int>(*first.error)));
   return {};
 }

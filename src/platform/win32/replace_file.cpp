@@ -31,7 +31,7 @@ bool write_all(HANDLE h, std::string_view data) {
 }  // namespace
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view data) {
-  const std::filesystem::path temp = temp_name(path);
+  const std::wstring temp = win32::long_path(temp_name(path));
   win32::Handle h(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return fail(win32::last_error_text());
@@ -42,7 +42,7 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view da
     err = ::GetLastError();
   }
   // The rename is written through, so it is on disk when this returns.
-  if (ok && !::MoveFileExW(temp.c_str(), path.c_str(),
+  if (ok && !::MoveFileExW(temp.c_str(), win32::long_path(path).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     err = ::GetLastError();

@@ -73,4 +73,37 @@ std::string command_line(std::string_view program, std::span<const std::string> 
   return line;
 }
 
+std::wstring extended_length_form(std::wstring_view full_path) {
+  const auto starts = [&](std::wstring_view prefix) { return full_path.starts_with(prefix); };
+  if (starts(L"\\\\?\\") || starts(L"\\\\.\\") || starts(L"\\??\\")) {
+    return std::wstring(full_path);
+  }
+  if (starts(L"\\\\")) return L"\\\\?\\UNC\\" + std::wstring(full_path.substr(2));
+  const bool drive = full_path.size() >= 3 && full_path[1] == L':' && full_path[2] == L'\\' &&
+                     ((full_path[0] >= L'A' && full_path[0] <= L'Z') ||
+                      (full_path[0] >= L'a' && full_path[0] <= L'z'));
+  if (drive) return L"\\\\?\\" + std::wstring(full_path);
+  return std::wstring(full_path);
+}
+
+std::string wt_escape(std::string_view arg) {
+  std::string out;
+  out.reserve(arg.size());
+  for (char c : arg) {
+    if (c == ';') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> windows_terminal_args(std::string_view workdir, std::string_view script) {
+  std::vector<std::string> args = {"-d", wt_escape(workdir), "--", "powershell"};
+  for (std::string& arg : powershell_args(wt_escape(script))) args.push_back(std::move(arg));
+  return args;
+}
+
+std::vector<std::string> powershell_args(std::string_view script) {
+  return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit", "-File", std::string(script)};
+}
+
 }  // namespace morvane::platform::win32

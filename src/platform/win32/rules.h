@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -53,5 +54,25 @@ std::string quote_argument(std::string_view arg);
 
 // The program name and the arguments joined into one command line.
 std::string command_line(std::string_view program, std::span<const std::string> args);
+
+// The extended-length form of a full path (C:\a as \\?\C:\a, a share
+// \\srv\x as \\?\UNC\srv\x), which the system takes past 260 characters and
+// does not normalise again. A path already in that form, a device path
+// (\\.\) and anything that is not a full path are returned as they are.
+std::wstring extended_length_form(std::wstring_view full_path);
+
+// One argument as Windows Terminal reads it: it splits its command line into
+// commands at every ';' not preceded by a backslash, quoted or not, and then
+// reads "\;" as ';'. Escaping every ';' keeps the text whole, a backslash
+// before one included.
+std::string wt_escape(std::string_view arg);
+
+// The arguments of Windows Terminal for a launch: a new tab in `workdir`
+// that runs `script` with PowerShell. Both texts are escaped for it.
+std::vector<std::string> windows_terminal_args(std::string_view workdir, std::string_view script);
+
+// The arguments of PowerShell run directly (the fallback), which takes
+// every argument as it stands.
+std::vector<std::string> powershell_args(std::string_view script);
 
 }  // namespace morvane::platform::win32

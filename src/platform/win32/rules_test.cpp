@@ -85,5 +85,61 @@ TEST(Win32Rules, StandardQuotingKeepsEveryArgumentWhole) {
   EXPECT_EQ(command_line("wt.exe", args), "wt.exe -d \"C:\\Users\\A B\" -- \"\"");
 }
 
+TEST(Win32Rules, ExtendedLengthFormsOfFullPaths) {
+  struct Case {
+    const wchar_t* full;
+    const wchar_t* extended;
+  };
+  const Case cases[] = {
+      {L"C:\\Users\\a b\\x", L"\\\\?\\C:\\Users\\a b\\x"},
+      {L"d:\\", L"\\\\?\\d:\\"},
+      {L"\\\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+      {L"\\\\?\\C:\\already", L"\\\\?\\C:\\already"},
+      {L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
+      {L"\\\\.\\CON", L"\\\\.\\CON"},
+      {L"relative\\x", L"relative\\x"},
+      {L"C:drive-relative", L"C:drive-relative"},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extended_length_form(c.full), c.extended) << std::wstring(c.full).size();
+  }
+}
+
+// What Windows Terminal receives is read twice: once by the standard
+// command-line parsing, then by its own split at ';'. The recorded line is
+// the one CreateProcess gets.
+TEST(Win32Rules, WindowsTerminalGetsEverySemicolonEscaped) {
+  struct Case {
+    const char* workdir;
+    const char* line;  // the command line after "wt.exe "
+  };
+  const std::string tail = " -- powershell -NoProfile -ExecutionPolicy Bypass -NoExit -File ";
+  const Case cases[] = {
+      {"C:\\work\\app", "-d C:\\work\\app"},
+      {"C:\\a;b", "-d C:\\a\\;b"},
+      {"C:\\a;;b;", "-d C:\\a\\;\\;b\\;"},
+      {"C:\\a\\;b", "-d C:\\a\\\\;b"},  // a backslash before ';' stays a backslash
+      {"C:\\my work;1", "-d \"C:\\my work\\;1\""},
+      {"C:\\my work\\", "-d \"C:\\my work\\\\\""},  // the trailing backslash stays one
+      {"C:\\dir\\", "-d C:\\dir\\"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(command_line("wt.exe", windows_terminal_args(c.workdir, "C:\\s.ps1")),
+              "wt.exe " + std::string(c.line) + tail + "C:\\s.ps1")
+        << c.workdir;
+  }
+  EXPECT_EQ(windows_terminal_args("C:\\w", "C:\\Users\\a;b\\launcher.ps1").back(),
+            "C:\\Users\\a\\;b\\launcher.ps1");
+  EXPECT_EQ(command_line("wt.exe", windows_terminal_args("C:\\w", "C:\\Users\\a b;c\\l.ps1")),
+            "wt.exe -d C:\\w" + tail + "\"C:\\Users\\a b\\;c\\l.ps1\"");
+}
+
+TEST(Win32Rules, PowerShellGetsTheScriptAsItStands) {
+  EXPECT_EQ(powershell_args("C:\\Users\\a;b c\\launcher.ps1"),
+            (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit",
+                                      "-File", "C:\\Users\\a;b c\\launcher.ps1"}));
+}
+
 }  // namespace
 }  // namespace morvane::platform::win32

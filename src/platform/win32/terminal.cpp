@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/path_text.h"
+#include "platform/win32/rules.h"
 #include "platform/win32/start.h"
 
 namespace morvane::platform {
@@ -15,17 +16,14 @@ std::string_view launcher_script_name() { return "launcher.ps1"; }
 Result<void> open_terminal(const std::filesystem::path& script,
                            const std::filesystem::path& workdir, std::string_view workdir_text) {
   const std::string script_text = path_text(script);
-  const std::vector<std::string> terminal = {"-d",        std::string(workdir_text),
-                                             "--",        "powershell",
-                                             "-NoProfile", "-ExecutionPolicy",
-                                             "Bypass",    "-NoExit",
-                                             "-File",     script_text};
   // Windows Terminal opens its own window; why it could not start is of no
   // interest once PowerShell in a console of its own can take over.
-  if (win32::start_detached("wt.exe", terminal, std::nullopt, 0)) return {};
-  const std::vector<std::string> shell = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit",
-                                          "-File", script_text};
-  return win32::start_detached("powershell", shell, workdir, CREATE_NEW_CONSOLE);
+  if (win32::start_detached("wt.exe", win32::windows_terminal_args(workdir_text, script_text),
+                            std::nullopt, 0)) {
+    return {};
+  }
+  return win32::start_detached("powershell", win32::powershell_args(script_text), workdir,
+                               CREATE_NEW_CONSOLE);
 }
 
 }  // namespace morvane::platform

@@ -46,28 +46,61 @@ std::string narrow_lossy(std::wstring_view utf16) {
   return narrow(clean, 0).value_or(std::string());
 }
 
+std::wstring long_path(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  if (native.empty() || native.starts_with(L"\\\\?\\") || native.starts_with(L"\\\\.\\")) {
+    return native;
+  }
+  // The full form resolves "." and ".." and makes every separator a
+  // backslash: the extended-length form would take them literally.
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()),
+                                       full.data(), nullptr);
+    if (n == 0) return native;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  return win32::extended_length_form(full);
+}
+
+std::wstring child_path(const std::wstring& dir, std::wstring_view name) {
+  std::wstring child = dir;
+  if (!child.ends_with(L'\\')) child += L'\\';
+  child += name;
+  return child;
+}
+
 Handle open_for_metadata(const std::filesystem::path& path, bool follow_links) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  return Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  return Handle(::CreateFileW(long_path(path).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, flags, nullptr));
 }
 
 Result<OwnStatus> own_status(const std::filesystem::path& path) {
-  const Handle h = open_for_metadata(path, false);
-  if (!h.valid()) return fail(last_error_text());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(h.get(), &info)) return fail(last_error_text());
+  // The attribute query reports a link itself and opens nothing: a copy asks
+  // it for every file, and an open costs far more (under Wine, fifty times).
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(long_path(path).c_str(), GetFileExInfoStandard, &data)) {
+    return fail(last_error_text());
+  }
   OwnStatus status;
-  status.entry.attributes = info.dwFileAttributes;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  status.entry.attributes = data.dwFileAttributes;
+  // Only a reparse point is opened, for its tag.
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    const Handle h = open_for_metadata(path, false);
     FILE_ATTRIBUTE_TAG_INFO tag;
-    if (::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    if (h.valid() &&
+        ::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
       status.entry.reparse_tag = tag.ReparseTag;
     }
   }
-  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  status.modified = file_time_from_ticks(ticks_of(info.ftLastWriteTime));
+  status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  status.modified = file_time_from_ticks(ticks_of(data.ftLastWriteTime));
   return status;
 }
 

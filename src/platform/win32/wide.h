@@ -22,6 +22,18 @@ std::optional<std::string> narrow_strict(std::wstring_view utf16);
 // Every unpaired surrogate becomes U+FFFD.
 std::string narrow_lossy(std::wstring_view utf16);
 
+// The form of `path` every call that takes a path is given: made full
+// against the current directory the way the system would, then in its
+// extended-length form, so the system's limit of 260 characters never
+// applies and only the launch's own limits do.
+std::wstring long_path(const std::filesystem::path& path);
+
+// `name` inside directory `dir` (a path from long_path, which a root ends
+// with a backslash), and the pattern that lists `dir`: an extended-length
+// path is never normalised again, so a doubled separator would stay.
+std::wstring child_path(const std::wstring& dir, std::wstring_view name);
+inline std::wstring list_pattern(const std::wstring& dir) { return child_path(dir, L"*"); }
+
 // error_text of the calling thread's last error.
 inline std::string last_error_text() { return error_text(static_cast<int>(::GetLastError())); }
 

@@ -120,7 +120,7 @@ TEST(Win32Files, StatusReadingWritingAndErrors) {
   auto names = list_names(tmp / "a");
   ASSERT_TRUE(names);
   std::vector<std::string> got;
-  for (const auto& n : *names) got.push_back(n.value());
+  for (const auto& n : *names) got.push_back(path_text(n.value()));
   EXPECT_EQ(got, (std::vector<std::string>{"b", "s.ps1"}));
   EXPECT_FALSE(list_names(tmp / "f"));
 }
@@ -218,9 +218,11 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
   EXPECT_EQ(launcher_script_kind(), ScriptKind::kPowerShell);
   EXPECT_EQ(launcher_script_name(), "launcher.ps1");
   TempDir tmp;
-  const fs::path work = tmp / "my work";
+  // Windows Terminal reads a bare ';' as the start of a new command: it gets
+  // each one escaped, PowerShell gets the texts as they are.
+  const fs::path work = tmp / "my work;1";
   fs::create_directories(work);
-  const fs::path script = tmp / "run" / "launcher.ps1";
+  const fs::path script = tmp / "run;x" / "launcher.ps1";
   const auto path = env_text("PATH").value_or("");
 
   make_recorder(tmp / "both" / "wt.exe");
@@ -230,9 +232,17 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
     ASSERT_TRUE(open_terminal(script, work, path_text(work)));
   }
   const std::string wt = wait_for(tmp / "both" / "started.txt");
-  const std::vector<std::string> wt_args = {
-      "-d", path_text(work), "--", "powershell", "-NoProfile", "-ExecutionPolicy", "Bypass",
-      "-NoExit", "-File", path_text(script)};
+  const std::string base = path_text(tmp.path());
+  const std::vector<std::string> wt_args = {"-d",
+                                            base + "\\my work\\;1",
+                                            "--",
+                                            "powershell",
+                                            "-NoProfile",
+                                            "-ExecutionPolicy",
+                                            "Bypass",
+                                            "-NoExit",
+                                            "-File",
+                                            base + "\\run\\;x\\launcher.ps1"};
   EXPECT_EQ(wt.substr(0, wt.find('\n')), win32::command_line("wt.exe", wt_args));
 
   make_recorder(tmp / "shell-only" / "powershell.exe");
