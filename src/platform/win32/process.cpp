@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
-#include <thread>
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/env.h"
@@ -67,17 +68,54 @@ std::optional<std::wstring> find_cmd() {
   return std::nullopt;
 }
 
-// Reads a pipe to its end; false when a read fails otherwise.
-bool read_all(HANDLE pipe, std::string* kept) {
+enum class Drained { kMore, kEnded, kFailed };
+
+// Reads what `pipe` holds now without waiting for more: an anonymous pipe
+// has no read that gives up, so it is asked first how much it holds. Its end
+// comes as a broken pipe once every writer has closed it.
+Drained read_available(Handle& pipe, std::string* kept, std::size_t max_kept, bool& any) {
   char buffer[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr)) {
-      return ::GetLastError() == ERROR_BROKEN_PIPE;
-    }
-    if (n == 0) return true;
-    if (kept != nullptr) kept->append(buffer, n);
+  DWORD available = 0;
+  if (!::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr)) {
+    const bool ended = ::GetLastError() == ERROR_BROKEN_PIPE;
+    pipe.reset();
+    return ended ? Drained::kEnded : Drained::kFailed;
   }
+  if (available == 0) return Drained::kMore;
+  DWORD n = 0;
+  if (!::ReadFile(pipe.get(), buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr)) {
+    const bool ended = ::GetLastError() == ERROR_BROKEN_PIPE;
+    pipe.reset();
+    return ended ? Drained::kEnded : Drained::kFailed;
+  }
+  any = any || n > 0;
+  if (kept != nullptr) {
+    if (n > max_kept - kept->size()) return Drained::kFailed;
+    kept->append(buffer, n);
+  }
+  return Drained::kMore;
+}
+
+// Reads both pipes to their end together, so a child that fills either never
+// stalls, keeping what comes on `out`. False when a read fails or a limit is
+// passed; both pipes are then closed, so the child gets a broken pipe
+// instead of waiting for a reader forever.
+bool drain(Handle& out, Handle& err, std::string& kept, const CaptureLimits& limits) {
+  while (out.valid() || err.valid()) {
+    bool any = false;
+    bool failed = false;
+    if (out.valid()) failed |= read_available(out, &kept, limits.max_output, any) == Drained::kFailed;
+    if (err.valid()) failed |= read_available(err, nullptr, 0, any) == Drained::kFailed;
+    if (failed || std::chrono::steady_clock::now() >= limits.deadline) {
+      out.reset();
+      err.reset();
+      kept.clear();
+      return false;
+    }
+    // Nothing came: a short pause instead of a busy loop.
+    if (!any) ::Sleep(5);
+  }
+  return true;
 }
 
 // An inheritable write end and a private read end.
@@ -93,7 +131,8 @@ bool make_pipe(Handle& read_end, Handle& write_end) {
 }  // namespace
 
 std::optional<std::string> capture_tool_output(std::string_view name,
-                                               std::span<const std::string> args) {
+                                               std::span<const std::string> args,
+                                               const CaptureLimits& limits) {
   const std::optional<std::wstring> cmd = find_cmd();
   if (!cmd) return std::nullopt;
 
@@ -146,15 +185,11 @@ std::optional<std::string> capture_tool_output(std::string_view name,
   err_write.reset();
   null_in.reset();
 
-  // Both outputs are read at once, so a child that fills either never stalls.
-  bool err_ok = true;
-  std::thread err_reader([&] { err_ok = read_all(err_read.get(), nullptr); });
   std::string output;
-  const bool out_ok = read_all(out_read.get(), &output);
-  err_reader.join();
+  const bool read_ok = drain(out_read, err_read, output, limits);
 
   if (::WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0) return std::nullopt;
-  if (!out_ok || !err_ok) return std::nullopt;
+  if (!read_ok) return std::nullopt;
   return output;
 }
 

@@ -1,0 +1,44 @@
+#include "platform/file_lock.h"
+
+#include <utility>
+
+#include "platform/win32/wide.h"
+
+namespace morvane::platform {
+namespace {
+
+HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
+  if (path.native().find(L'\0') != std::wstring::npos) return fail(error_text(ERROR_INVALID_NAME));
+  // The open reparse point flag keeps a link planted at the lock file's
+  // place from being followed; the lock is then taken on the link itself.
+  win32::Handle h(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+  if (!h.valid()) return fail(win32::last_error_text());
+  OVERLAPPED whole{};
+  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    return fail(win32::last_error_text());
+  }
+  return FileLock(reinterpret_cast<std::intptr_t>(h.release()));
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != -1) ::CloseHandle(as_handle(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (handle_ != -1) ::CloseHandle(as_handle(handle_));
+}
+
+}  // namespace morvane::platform
