@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/result.h"
+#include "platform/owned_handle.h"
 
 namespace morvane::platform {
 
@@ -19,15 +20,9 @@ class FileLock {
   // system's message.
   [[nodiscard]] static Result<FileLock> acquire(const std::filesystem::path& path);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
-
  private:
   explicit FileLock(std::intptr_t handle) : handle_(handle) {}
-  std::intptr_t handle_ = -1;  // the open lock file; -1 when moved from
+  OwnedHandle handle_;  // the open lock file
 };
 
 }  // namespace morvane::platform

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "platform/owned_handle.h"
 
 namespace morvane::platform {
 
@@ -31,15 +32,9 @@ class RegularFile {
   // appended, 0 at the end of the file. The error is the system's message.
   [[nodiscard]] Result<std::size_t> read_some(std::string& data, std::size_t max_bytes);
 
-  RegularFile(RegularFile&& other) noexcept;
-  RegularFile& operator=(RegularFile&& other) noexcept;
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-  ~RegularFile();
-
  private:
   explicit RegularFile(std::intptr_t handle) : handle_(handle) {}
-  std::intptr_t handle_ = -1;  // the system's open file; -1 when moved from
+  OwnedHandle handle_;  // the system's open file
 };
 
 // The whole content of the regular file `path`, which must hold at most

@@ -33,7 +33,7 @@ Result<std::size_t> RegularFile::read_some(std::string& data, std::size_t max_by
   const std::size_t old_size = data.size();
   data.resize(old_size + max_bytes);
   for (;;) {
-    const ssize_t n = ::read(static_cast<int>(handle_), data.data() + old_size, max_bytes);
+    const ssize_t n = ::read(static_cast<int>(handle_.get()), data.data() + old_size, max_bytes);
     if (n >= 0) {
       data.resize(old_size + static_cast<std::size_t>(n));
       return static_cast<std::size_t>(n);
@@ -43,21 +43,6 @@ Result<std::size_t> RegularFile::read_some(std::string& data, std::size_t max_by
     data.resize(old_size);
     return fail(error_text(err));
   }
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-RegularFile::~RegularFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace morvane::platform

@@ -1,15 +1,8 @@
 #include "platform/file_lock.h"
 
-#include <utility>
-
 #include "platform/win32/wide.h"
 
 namespace morvane::platform {
-namespace {
-
-HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-}  // namespace
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
   if (path.native().find(L'\0') != std::wstring::npos) return fail(error_text(ERROR_INVALID_NAME));
@@ -25,20 +18,6 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     return fail(win32::last_error_text());
   }
   return FileLock(reinterpret_cast<std::intptr_t>(h.release()));
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != -1) ::CloseHandle(as_handle(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-FileLock::~FileLock() {
-  if (handle_ != -1) ::CloseHandle(as_handle(handle_));
 }
 
 }  // namespace morvane::platform

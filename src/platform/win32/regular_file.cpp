@@ -43,27 +43,12 @@ Result<std::size_t> RegularFile::read_some(std::string& data, std::size_t max_by
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max_bytes, 1u << 30));
   data.resize(old_size + wanted);
   DWORD n = 0;
-  if (!::ReadFile(as_handle(handle_), data.data() + old_size, wanted, &n, nullptr)) {
+  if (!::ReadFile(as_handle(handle_.get()), data.data() + old_size, wanted, &n, nullptr)) {
     data.resize(old_size);
     return fail(win32::last_error_text());
   }
   data.resize(old_size + n);
   return static_cast<std::size_t>(n);
-}
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != -1) ::CloseHandle(as_handle(handle_));
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-RegularFile::~RegularFile() {
-  if (handle_ != -1) ::CloseHandle(as_handle(handle_));
 }
 
 }  // namespace morvane::platform
