@@ -15,8 +15,9 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
   const std::string& name = path.native();
   if (name.find('\0') != std::string::npos) return fail(error_text(EINVAL));
   // The status first, so a device is never opened at all (opening some has
-  // effects of its own); O_NONBLOCK keeps a FIFO swapped in since from
-  // holding the open, and the open file's own status settles what it is.
+  // effects of its own). A FIFO put in the file's place after that query
+  // cannot hold the open (O_NONBLOCK), and the open file's own status
+  // settles what it is.
   struct stat before;
   if (::stat(name.c_str(), &before) != 0) return fail(error_text(errno));
   if (!S_ISREG(before.st_mode)) return fail(std::string(kNotRegularFile));
