@@ -112,17 +112,19 @@ bool drain(Handle& out, Handle& err, std::string& kept, const CaptureLimits& lim
       kept.clear();
       return false;
     }
-    // Nothing came: a short pause instead of a busy loop.
-    if (!any) ::Sleep(5);
+    // Nothing came: a short pause instead of a busy loop. The pipes' large
+    // buffers let the child write on meanwhile.
+    if (!any) ::Sleep(1);
   }
   return true;
 }
 
-// An inheritable write end and a private read end.
+// An inheritable write end and a private read end, with a buffer large
+// enough that a child rarely waits for the polling reader.
 bool make_pipe(Handle& read_end, Handle& write_end) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE r = nullptr, w = nullptr;
-  if (!::CreatePipe(&r, &w, &inherit, 0)) return false;
+  if (!::CreatePipe(&r, &w, &inherit, 1u << 20)) return false;
   read_end.reset(r);
   write_end.reset(w);
   return ::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
