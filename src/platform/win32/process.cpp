@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/env.h"
@@ -68,63 +73,90 @@ std::optional<std::wstring> find_cmd() {
   return std::nullopt;
 }
 
-enum class Drained { kMore, kEnded, kFailed };
+// What the two reading threads and the caller share. Shared, not borrowed:
+// a reader still blocked in a read when the caller gives up lives on until
+// the child's end breaks its pipe.
+struct Capture {
+  std::mutex mutex;
+  std::condition_variable changed;
+  Handle out, err;
+  std::string kept;
+  std::size_t max_kept = 0;
+  int running = 2;
+  bool failed = false;     // a read failed or the output passed its bound
+  bool abandoned = false;  // the caller stopped waiting
+};
 
-// Reads what `pipe` holds now without waiting for more: an anonymous pipe
-// has no read that gives up, so it is asked first how much it holds. Its end
-// comes as a broken pipe once every writer has closed it.
-Drained read_available(Handle& pipe, std::string* kept, std::size_t max_kept, bool& any) {
+// Reads one pipe to its end with blocking reads (the quickest way on every
+// Windows), keeping what comes when `keep`. Stops at a failure, past the
+// bound or once the caller has given up, and then closes its pipe, so the
+// child's next write fails instead of filling memory nobody reads.
+void read_to_end(const std::shared_ptr<Capture>& capture, Handle& pipe, bool keep) {
   char buffer[65536];
-  DWORD available = 0;
-  if (!::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr)) {
-    const bool ended = ::GetLastError() == ERROR_BROKEN_PIPE;
-    pipe.reset();
-    return ended ? Drained::kEnded : Drained::kFailed;
-  }
-  if (available == 0) return Drained::kMore;
-  DWORD n = 0;
-  if (!::ReadFile(pipe.get(), buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr)) {
-    const bool ended = ::GetLastError() == ERROR_BROKEN_PIPE;
-    pipe.reset();
-    return ended ? Drained::kEnded : Drained::kFailed;
-  }
-  any = any || n > 0;
-  if (kept != nullptr) {
-    if (n > max_kept - kept->size()) return Drained::kFailed;
-    kept->append(buffer, n);
-  }
-  return Drained::kMore;
-}
-
-// Reads both pipes to their end together, so a child that fills either never
-// stalls, keeping what comes on `out`. False when a read fails or a limit is
-// passed; both pipes are then closed, so the child gets a broken pipe
-// instead of waiting for a reader forever.
-bool drain(Handle& out, Handle& err, std::string& kept, const CaptureLimits& limits) {
-  while (out.valid() || err.valid()) {
-    bool any = false;
-    bool failed = false;
-    if (out.valid()) failed |= read_available(out, &kept, limits.max_output, any) == Drained::kFailed;
-    if (err.valid()) failed |= read_available(err, nullptr, 0, any) == Drained::kFailed;
-    if (failed || std::chrono::steady_clock::now() >= limits.deadline) {
-      out.reset();
-      err.reset();
-      kept.clear();
-      return false;
+  bool ok = true;
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr)) {
+      ok = ::GetLastError() == ERROR_BROKEN_PIPE;
+      break;
     }
-    // Nothing came: a short pause instead of a busy loop. The pipes' large
-    // buffers let the child write on meanwhile.
-    if (!any) ::Sleep(1);
+    if (n == 0) break;
+    const std::lock_guard lock(capture->mutex);
+    if (capture->abandoned) break;
+    if (!keep) continue;
+    if (n > capture->max_kept - capture->kept.size()) {
+      ok = false;
+      break;
+    }
+    capture->kept.append(buffer, n);
   }
-  return true;
+  const std::lock_guard lock(capture->mutex);
+  pipe.reset();
+  capture->failed = capture->failed || !ok;
+  --capture->running;
+  capture->changed.notify_all();
 }
 
-// An inheritable write end and a private read end, with a buffer large
-// enough that a child rarely waits for the polling reader.
+// Reads both outputs to their end together, so a child that fills either
+// never stalls, keeping what comes on standard output. Nothing when a read
+// fails or a limit is passed; the readers then stop at their next read.
+std::optional<std::string> drain(Handle out, Handle err, const CaptureLimits& limits) {
+  auto capture = std::make_shared<Capture>();
+  capture->out.reset(out.release());
+  capture->err.reset(err.release());
+  capture->max_kept = limits.max_output;
+  try {
+    std::thread([capture] { read_to_end(capture, capture->err, false); }).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  try {
+    std::thread([capture] { read_to_end(capture, capture->out, true); }).detach();
+  } catch (const std::system_error&) {
+    const std::lock_guard lock(capture->mutex);
+    capture->abandoned = true;
+    return std::nullopt;
+  }
+  std::unique_lock lock(capture->mutex);
+  const auto settled = [&] { return capture->running == 0 || capture->failed; };
+  // The far future would overflow the clock conversion of a timed wait.
+  if (limits.deadline == std::chrono::steady_clock::time_point::max()) {
+    capture->changed.wait(lock, settled);
+  } else {
+    capture->changed.wait_until(lock, limits.deadline, settled);
+  }
+  if (capture->running != 0 || capture->failed) {
+    capture->abandoned = true;
+    return std::nullopt;
+  }
+  return std::move(capture->kept);
+}
+
+// An inheritable write end and a private read end.
 bool make_pipe(Handle& read_end, Handle& write_end) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE r = nullptr, w = nullptr;
-  if (!::CreatePipe(&r, &w, &inherit, 1u << 20)) return false;
+  if (!::CreatePipe(&r, &w, &inherit, 0)) return false;
   read_end.reset(r);
   write_end.reset(w);
   return ::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
@@ -187,11 +219,10 @@ std::optional<std::string> capture_tool_output(std::string_view name,
   err_write.reset();
   null_in.reset();
 
-  std::string output;
-  const bool read_ok = drain(out_read, err_read, output, limits);
+  std::optional<std::string> output = drain(std::move(out_read), std::move(err_read), limits);
 
+  // The child is waited for whatever the readers made of its output.
   if (::WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0) return std::nullopt;
-  if (!read_ok) return std::nullopt;
   return output;
 }
 
