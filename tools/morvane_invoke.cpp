@@ -6,10 +6,12 @@
 // as a JSON string; 2 when ARGS_JSON is not JSON or the usage is wrong.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_parse.h"
 #include "lib/dispatch_command.h"
 #include "platform/arguments.h"
 
@@ -36,12 +38,13 @@ int main(int argc, char** argv) {
   const std::string& name = (*arguments)[1];
   nlohmann::json args = nlohmann::json::object();
   if (arguments->size() == 3) {
-    try {
-      args = nlohmann::json::parse((*arguments)[2]);
-    } catch (const nlohmann::json::exception& e) {
-      std::cerr << "morvane-invoke: ARGS_JSON is not JSON: " << e.what() << "\n";
+    std::optional<nlohmann::json> parsed = morvane::parse_json((*arguments)[2]);
+    if (!parsed) {
+      std::cerr << "morvane-invoke: ARGS_JSON is not JSON (or nests deeper than "
+                << morvane::MAX_JSON_DEPTH << " levels)\n";
       return 2;
     }
+    args = std::move(*parsed);
   }
   int code = 0;
   const bool handled = morvane::dispatch_command(

@@ -6,6 +6,7 @@
 
 #include "mcp/claude_runner.h"
 #include "mcp/fake_claude.h"
+#include "platform/process.h"
 
 namespace morvane {
 namespace {
@@ -71,6 +72,19 @@ TEST(RunClaude, ReadsMoreThanAPipeBufferFromBothStreams) {
   ASSERT_TRUE(out);
   EXPECT_EQ(out->size(), 1100000u);
   EXPECT_EQ(out->find_first_not_of('x'), std::string::npos);
+}
+
+// The limits the runner sets, on every system's way of reading the pipes.
+TEST(CaptureToolOutput, StopsAtTheOutputBoundAndTheDeadline) {
+  FakeClaude claude(FakeReply{.out = std::string(100000, 'x')});
+  const std::string args[] = {"mcp", "list"};
+  const auto whole = platform::capture_tool_output("claude", args, {.max_output = 100000});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), 100000u);
+  EXPECT_EQ(platform::capture_tool_output("claude", args, {.max_output = 99999}), std::nullopt);
+  EXPECT_EQ(platform::capture_tool_output("claude", args,
+                                          {.deadline = std::chrono::steady_clock::now()}),
+            std::nullopt);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 namespace morvane {
 
-std::optional<std::string> run_claude(std::span<const std::string> args) {
-  auto output = platform::capture_tool_output("claude", args);
+std::optional<std::string> run_claude(std::span<const std::string> args,
+                                      std::chrono::steady_clock::time_point deadline) {
+  auto output = platform::capture_tool_output(
+      "claude", args, {.max_output = MAX_CLI_OUTPUT_BYTES, .deadline = deadline});
   if (!output) return std::nullopt;
   return text::decode_lossy(*output);
 }
@@ -26,16 +28,19 @@ std::optional<std::string> run_claude_with_timeout(std::span<const std::string> 
   // A promise is a one-shot channel: setting it never blocks, and a value
   // set after the caller has given up only lands in the shared state that
   // the worker itself still holds.
+  // The worker reads no longer than the caller waits: a program that never
+  // stops printing costs the wait, not all memory.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   std::promise<std::optional<std::string>> sender;
   std::future<std::optional<std::string>> receiver = sender.get_future();
   try {
     std::thread worker(
-        [owned = std::vector<std::string>(args.begin(), args.end()),
+        [owned = std::vector<std::string>(args.begin(), args.end()), deadline,
          sender = std::move(sender)]() mutable {
           // An exception would end the process from a detached thread; the
           // promise dropped unset reads as no answer instead.
           try {
-            sender.set_value(run_claude(owned));
+            sender.set_value(run_claude(owned, deadline));
           } catch (...) {
           }
         });

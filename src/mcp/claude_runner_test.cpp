@@ -55,7 +55,7 @@ TEST(RunClaudeWithTimeout, GivesUpWithoutStoppingTheChild) {
   TempDir state;
   const std::string dir = state.path().string();
   FakeClaude claude("if [ \"$1\" = slow ]; then echo $$ > '" + dir +
-                    "/pid'; sleep 1; echo late; touch '" + dir + "/done'; else echo quick; fi");
+                    "/pid'; sleep 1; touch '" + dir + "/done'; echo late; else echo quick; fi");
   const std::string slow[] = {"slow"};
   EXPECT_EQ(run_claude_with_timeout(slow, 100ms), std::nullopt);
 
@@ -63,8 +63,33 @@ TEST(RunClaudeWithTimeout, GivesUpWithoutStoppingTheChild) {
   const std::string quick[] = {"quick"};
   EXPECT_EQ(run(quick), "quick\n");
 
-  // The child was left to run to its end, and its worker then reaped it.
+  // The child was left to run to its end (its late line meets a closed
+  // pipe), and its worker then reaped it.
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(state / "done"); }));
+  const pid_t pid = std::stoi(testing::read_text(state / "pid"));
+  EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) == -1 && errno == ESRCH; }));
+}
+
+TEST(RunClaude, OutputPastTheBoundIsNoAnswer) {
+  // 16 MiB exactly is kept whole; one byte more is no answer.
+  const std::string print = "head -c " + std::to_string(MAX_CLI_OUTPUT_BYTES) + " /dev/zero";
+  FakeClaude claude("if [ \"$1\" = more ]; then " + print + "; echo; else " + print + "; fi");
+  const std::string exact[] = {"exact"};
+  const auto out = run(exact);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size(), MAX_CLI_OUTPUT_BYTES);
+  const std::string more[] = {"more"};
+  EXPECT_EQ(run(more), std::nullopt);
+}
+
+TEST(RunClaudeWithTimeout, StopsReadingARunawayAtTheTimeOut) {
+  TempDir state;
+  const std::string dir = state.path().string();
+  // Prints without end, but slowly enough never to reach the output bound.
+  FakeClaude claude("echo $$ > '" + dir + "/pid'; while :; do echo line; sleep 0.01; done");
+  EXPECT_EQ(run_claude_with_timeout(kVersionArgs, 300ms), std::nullopt);
+  // Nobody reads its pipe any more: its next line ends it, and it is reaped.
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(state / "pid"); }));
   const pid_t pid = std::stoi(testing::read_text(state / "pid"));
   EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) == -1 && errno == ESRCH; }));
 }

@@ -1,17 +1,16 @@
 #include "mcp/config_file.h"
 
-#include "platform/fs.h"
+#include "platform/regular_file.h"
+#include "base/json_parse.h"
 #include "platform/path_text.h"
 #include "text/utf8.h"
 
 namespace morvane {
 
 std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path) {
-  const auto bytes = platform::read_file(path);
+  const auto bytes = platform::read_regular_file(path, platform::MAX_CONFIG_FILE_BYTES);
   if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-  auto value = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return parse_json(*bytes);
 }
 
 const nlohmann::json* project_member(const nlohmann::json& config,

@@ -9,9 +9,10 @@
 
 namespace morvane {
 
-// The file's JSON value. Nothing when the file is missing or unreadable, is
-// not valid UTF-8 or is not valid JSON: such a file contributes nothing, and
-// no caller reports it.
+// The file's JSON value. Nothing when the file is missing or unreadable (not
+// a regular file, or larger than MAX_CONFIG_FILE_BYTES), is not valid UTF-8
+// or is not valid JSON (nested deeper than MAX_JSON_DEPTH): such a file
+// contributes nothing, and no caller reports it.
 std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path);
 
 // The member of `config`'s "projects" object whose key is `dir` as text,

@@ -63,9 +63,6 @@ enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 // query fails (a dangling link, no access, nothing there).
 FileKind file_kind(const std::filesystem::path& path);
 
-// Reads a whole file. The error is the system's message for the failure.
-[[nodiscard]] Result<std::string> read_file(const std::filesystem::path& path);
-
 // The system's message for an error number, as shown inside error answers.
 std::string error_text(int error_number);
 

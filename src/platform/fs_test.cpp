@@ -1,4 +1,5 @@
 #include "platform/fs.h"
+#include "platform/regular_file.h"
 
 #include <gtest/gtest.h>
 
@@ -78,18 +79,6 @@ TEST(FileKind, FollowsLinks) {
   EXPECT_EQ(file_kind(tmp / "none"), FileKind::kMissing);
 }
 
-TEST(ReadFile, WholeFileOrTheSystemsMessage) {
-  TempDir tmp;
-  std::string big(200000, 'x');
-  big[123456] = '\0';
-  write_file(tmp / "big", big);
-  EXPECT_EQ(read_file(tmp / "big").value(), big);
-  auto missing = read_file(tmp / "none");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
-  EXPECT_FALSE(read_file(tmp.path()));  // a directory cannot be read as a file
-}
-
 // The system reads a path only up to a NUL byte; such a path must not reach
 // the file that its first part names.
 TEST(Paths, WithANulByteNameNothing) {
@@ -100,7 +89,7 @@ TEST(Paths, WithANulByteNameNothing) {
   EXPECT_FALSE(Directory::open(dir_nul));
   EXPECT_EQ(file_kind(dir_nul), FileKind::kMissing);
   EXPECT_EQ(file_kind(file_nul), FileKind::kMissing);
-  EXPECT_FALSE(read_file(file_nul));
+  EXPECT_FALSE(read_regular_file(file_nul, 10));
   const auto dir = Directory::open(tmp.path());
   ASSERT_TRUE(dir);
   EXPECT_FALSE(dir->open_child(std::string("d\0", 2)));

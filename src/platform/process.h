@@ -1,12 +1,23 @@
 // Running a command-line tool and capturing what it prints.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace morvane::platform {
+
+// How much of a tool's output the caller takes, and until when.
+struct CaptureLimits {
+  // More standard output than this is no answer.
+  std::size_t max_output = std::numeric_limits<std::size_t>::max();
+  // A tool still writing at this moment is no answer.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
 
 // Runs the command-line tool `name` with `args`, each element passed as one
 // argument and never seen by a shell, and returns the raw bytes it wrote to
@@ -27,9 +38,16 @@ namespace morvane::platform {
 // when waiting for it fails. The child is always waited for once it has
 // been started, so it never stays behind as a zombie.
 //
-// Blocks the calling thread until the child and every process holding its
-// output open have ended. Safe to call from several threads at once.
+// Past `limits` (more output than max_output, or output not ended by the
+// deadline) the reading stops, the output read so far is dropped and the
+// answer is nothing. The child is not stopped: its pipes are closed, so it
+// sees a broken pipe when it writes again.
+//
+// Blocks the calling thread until the child has ended, and until every
+// process holding its output open has ended or a limit was passed. Safe to
+// call from several threads at once.
 std::optional<std::string> capture_tool_output(std::string_view name,
-                                               std::span<const std::string> args);
+                                               std::span<const std::string> args,
+                                               const CaptureLimits& limits = {});
 
 }  // namespace morvane::platform

@@ -16,4 +16,11 @@ namespace morvane::platform {
 // and the error is the system's message for the failure (`error_text`).
 [[nodiscard]] Result<void> replace_file(const std::filesystem::path& path, std::string_view data);
 
+// Removes the temporary files that replace_file calls on `path` leave when
+// their process ends mid-write ("." + file name + ".{process id}.{n}.tmp").
+// Only for a caller that knows no other replace_file of `path` is running,
+// because every writer of it holds one lock. Never fails: what cannot be
+// removed stays.
+void remove_replace_leftovers(const std::filesystem::path& path);
+
 }  // namespace morvane::platform

@@ -1,5 +1,7 @@
 #include "profiles/json_text_tree.h"
 
+#include "base/json_parse.h"
+
 namespace morvane {
 namespace {
 
@@ -58,6 +60,11 @@ class TreeBuilder : public nlohmann::json_sax<json> {
   }
 
   bool open(JsonTextValue::Kind kind) {
+    // The same bound as every other JSON the program reads.
+    if (open_ == MAX_JSON_DEPTH) {
+      error_ = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+      return false;
+    }
     if (JsonTextValue* v = slot()) {
       v->kind = kind;
       stack_.push_back(v);

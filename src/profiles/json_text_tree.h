@@ -25,7 +25,8 @@ struct JsonTextValue {
 // containers are parsed but dropped, so a container nested `kept_depth` deep
 // is kept empty with its kind known: memory and the depth of the tree stay
 // bounded whatever the text nests, and the parse itself never recurses.
-// The error is the JSON reader's message.
+// A text nesting deeper than MAX_JSON_DEPTH is refused as every JSON read
+// from outside is. The error is the JSON reader's message.
 [[nodiscard]] Result<JsonTextValue> read_json_text_tree(std::string_view text,
                                                         std::size_t kept_depth);
 

@@ -38,5 +38,11 @@ TEST(JsonTextTree, RefusesAnythingButOneValue) {
             "expected '[', '{', or a literal");
 }
 
+TEST(JsonTextTree, RefusesNestingPastTheCommonBound) {
+  EXPECT_TRUE(read_json_text_tree(std::string(128, '[') + std::string(128, ']'), 4));
+  EXPECT_EQ(read_json_text_tree(std::string(129, '[') + std::string(129, ']'), 4).error(),
+            "nested deeper than 128 levels");
+}
+
 }  // namespace
 }  // namespace morvane

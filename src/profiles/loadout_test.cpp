@@ -173,13 +173,17 @@ TEST(LoadoutsFromJsonText, TheTextMustBeOneArray) {
   EXPECT_EQ(loadouts_from_json_text("{}").error(), "invalid type: map, expected a sequence");
 }
 
-TEST(LoadoutsFromJsonText, DeepNestingIsReadWithoutRecursion) {
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+TEST(LoadoutsFromJsonText, NestingIsBoundedAndReadWithoutRecursion) {
+  const std::string deep = std::string(120, '[') + std::string(120, ']');
   // Skipped under an unknown key...
   EXPECT_TRUE(loadouts_from_json_text("[{" BASE ",\"x\":" + deep + "}]"));
   // ...and met where a text is wanted.
   EXPECT_EQ(loadouts_from_json_text("[{" BASE ",\"skills\":[[" + deep + "]]}]").error(),
             "invalid type: sequence, expected a string");
+  // Deeper than any JSON the program reads: refused wherever it stands.
+  const std::string deeper = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_EQ(loadouts_from_json_text("[{" BASE ",\"x\":" + deeper + "}]").error(),
+            "nested deeper than 128 levels");
 }
 
 TEST(LoadoutWriters, CompactAndPrettyForms) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/fs.h"
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 #include "platform/replace_file.h"
 #include "profiles/home_dir.h"
 #include "text/unicode.h"
@@ -18,15 +20,26 @@ std::filesystem::path data_dir() { return home_dir() / ".morvane"; }
 // The stored list, or the reason a profiles file that is there cannot be
 // used. A missing file holds no loadouts.
 Result<std::vector<Loadout>> read_stored(const std::filesystem::path& path) {
-  const platform::FileKind kind = platform::file_kind(path);
-  if (kind == platform::FileKind::kMissing) return std::vector<Loadout>();
-  // A FIFO or a device would hold the window: opening one waits for a
-  // writer, reading one may never end.
-  if (kind == platform::FileKind::kOther) return fail("not a regular file");
-  auto text = platform::read_file(path);
+  if (platform::file_kind(path) == platform::FileKind::kMissing) return std::vector<Loadout>();
+  auto text = platform::read_regular_file(path, platform::MAX_CONFIG_FILE_BYTES);
   if (!text) return fail(std::move(text.error()));
   if (!text::is_valid_utf8(*text)) return fail("the file is not valid UTF-8");
   return loadouts_from_json_text(*text);
+}
+
+// Saves and deletes are read-modify-writes of one file, and two instances
+// may run them at once: each holds the lock beside the file from its read
+// to its rename, so neither writes over the other's change. The system
+// drops the lock of a process that ends, however it ends; a temporary file
+// of the profiles file met while holding the lock therefore belongs to a
+// writer that died mid-write, and goes.
+Result<platform::FileLock> lock_profiles(const std::filesystem::path& path) {
+  std::filesystem::path lock_path = path;
+  lock_path += ".lock";
+  auto lock = platform::FileLock::acquire(lock_path);
+  if (!lock) return fail("lock " + platform::path_text(lock_path) + ": " + lock.error());
+  platform::remove_replace_leftovers(path);
+  return lock;
 }
 
 Loadout template_loadout(std::string id, std::string name, std::string note) {
@@ -103,6 +116,8 @@ Result<void> save_profile(Loadout profile) {
   if (profile.agent != "claude" && profile.agent != "codex") {
     return fail("unknown agent: " + profile.agent);
   }
+  auto lock = lock_profiles(path);
+  if (!lock) return fail(std::move(lock.error()));
   // A file that is there but cannot be read is refused rather than replaced
   // by a list that only looked empty: nothing the user wrote is lost.
   auto stored = read_stored(path);
@@ -119,6 +134,12 @@ Result<void> save_profile(Loadout profile) {
 
 Result<void> delete_profile(std::string_view id) {
   const std::filesystem::path path = profiles_path();
+  // Without the folder there is nothing to delete, and nothing to lock.
+  if (platform::file_kind(data_dir()) == platform::FileKind::kMissing) {
+    return fail("profile not found: " + std::string(id));
+  }
+  auto lock = lock_profiles(path);
+  if (!lock) return fail(std::move(lock.error()));
   std::vector<Loadout> stored = load_profiles(path);
   const auto removed = std::erase_if(stored, [&](const Loadout& l) { return l.id == id; });
   if (removed == 0) return fail("profile not found: " + std::string(id));

@@ -43,12 +43,16 @@ std::vector<Loadout> list_profiles();
 // first. Errors: "create ~/.morvane: {error}", "profile id is empty",
 // "profile name is empty", "unknown agent: {agent}", "read {path}: {reason}"
 // when a profiles file exists but cannot be read or parsed (it is then left
-// untouched), and the texts of `write_profiles`.
+// untouched), "lock {path}.lock: {error}", and the texts of `write_profiles`.
+// Holds the lock file beside the profiles file from the read to the write,
+// so saves and deletes of other instances are never lost, and removes the
+// temporary files writers that died mid-write left.
 [[nodiscard]] Result<void> save_profile(Loadout profile);
 
 // Removes every stored loadout whose id equals `id`. Fails with
 // "profile not found: {id}", writing nothing, when none has it; the
-// templates are never affected. Does not create ~/.morvane.
+// templates are never affected. Does not create ~/.morvane. Locks as
+// `save_profile` does.
 [[nodiscard]] Result<void> delete_profile(std::string_view id);
 
 // The first loadout of `loadouts` whose id equals `id` byte for byte.

@@ -1,7 +1,15 @@
 #include "profiles/profile_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
@@ -194,7 +202,7 @@ TEST(ProfileStore, AnUnusableFileListsAsEmptyAndIsNeverOverwritten) {
     TempHome home;
     fs::create_directories(profiles_path());
     EXPECT_EQ(save_profile(profile("b")).error(),
-              "read " + profiles_path().string() + ": Is a directory (os error 21)");
+              "read " + profiles_path().string() + ": not a regular file");
   }
   // A FIFO is never opened: it would wait for a writer and hold the window.
   TempHome home;
@@ -232,6 +240,107 @@ TEST(ProfileStore, ADataDirectoryThatCannotBeMadeIsReported) {
   EXPECT_EQ(write_profiles(home / "absent" / "p.json", {}).error(),
             "write " + (home / "absent" / "p.json").string() +
                 ": No such file or directory (os error 2)");
+}
+
+// Runs `work` in a child process of its own, as another instance would;
+// the child's exit status says whether every step of it succeeded.
+pid_t in_child(const std::function<bool()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work() ? 0 : 1);
+  return pid;
+}
+
+bool ended_well(pid_t pid) {
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> numbered(std::string_view prefix, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(std::string(prefix) + std::to_string(i));
+  return out;
+}
+
+bool save_all(const std::vector<std::string>& names) {
+  for (const std::string& id : names) {
+    if (!save_profile(profile(id))) return false;
+  }
+  return true;
+}
+
+// Two instances saving and deleting at the same moment: each change holds
+// the lock from its read to its write, so none is lost and none comes back.
+TEST(ProfileStore, TwoInstancesNeverLoseEachOthersChanges) {
+  TempHome home;
+  const std::vector<std::string> doomed = numbered("d", 25);
+  ASSERT_TRUE(save_all(doomed));
+  const std::vector<std::string> a = numbered("a", 50);
+  const std::vector<std::string> b = numbered("b", 50);
+  const pid_t saving_a = in_child([&] { return save_all(a); });
+  const pid_t saving_b = in_child([&] { return save_all(b); });
+  const pid_t deleting = in_child([&] {
+    for (const std::string& id : doomed) {
+      if (!delete_profile(id)) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(ended_well(saving_a));
+  EXPECT_TRUE(ended_well(saving_b));
+  EXPECT_TRUE(ended_well(deleting));
+
+  std::vector<std::string> want = a;
+  want.insert(want.end(), b.begin(), b.end());
+  std::vector<std::string> got = ids(stored());
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+}
+
+// A writer killed between creating its temporary file and renaming it
+// leaves the file behind; the next save, holding the lock, knows no writer
+// is active and removes it.
+TEST(ProfileStore, ASaveKilledMidWriteLeavesNothingAfterTheNextSave) {
+  TempHome home;
+  ASSERT_TRUE(save_profile(profile("kept")));
+  const auto temp_files = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(home / ".morvane")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".profiles.json.") && name.ends_with(".tmp")) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  };
+  Loadout big = profile("big");
+  big.note = std::string(std::size_t{8} << 20, 'x');
+  // The kill may, rarely, land just after a rename: then another writer.
+  bool left_behind = false;
+  for (int attempt = 0; attempt < 10 && !left_behind; ++attempt) {
+    const pid_t writer = in_child([&] {
+      for (;;) {
+        if (!save_profile(big)) return false;
+      }
+    });
+    for (int i = 0; i < 20000 && temp_files().empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    left_behind = !temp_files().empty();
+  }
+  ASSERT_TRUE(left_behind) << "no writer was ever killed mid-write";
+
+  ASSERT_TRUE(save_profile(profile("after")));
+  EXPECT_TRUE(temp_files().empty());
+  const std::vector<std::string> after = ids(stored());
+  EXPECT_EQ(after.front(), "kept");
+  EXPECT_EQ(after.back(), "after");
+  // A file of another name that only looks alike stays.
+  write_file(home / ".morvane" / ".profiles.json.notes.tmp", "mine");
+  ASSERT_TRUE(save_profile(profile("again")));
+  EXPECT_TRUE(fs::exists(home / ".morvane" / ".profiles.json.notes.tmp"));
 }
 
 TEST(FindLoadout, FirstExactMatch) {

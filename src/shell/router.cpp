@@ -1,7 +1,10 @@
 #include "shell/router.h"
 
 #include <exception>
+#include <optional>
 #include <memory>
+
+#include "base/json_parse.h"
 
 namespace morvane::shell {
 namespace {
@@ -12,12 +15,9 @@ struct PageCall {
 };
 
 Result<PageCall> parse_message(std::string_view text) {
-  nlohmann::json message;
-  try {
-    message = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception&) {
-    return fail("invalid IPC message: not JSON");
-  }
+  std::optional<nlohmann::json> parsed = parse_json(text);
+  if (!parsed) return fail("invalid IPC message: not JSON");
+  nlohmann::json& message = *parsed;
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     return fail("invalid IPC message: no command name");
   }

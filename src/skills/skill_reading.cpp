@@ -5,6 +5,7 @@
 
 #include "platform/fs.h"
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 #include "skills/project_root.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -74,9 +75,7 @@ FrontMatter line_reading(std::string_view block) {
 SkillInfo read_skill(const platform::Directory* dir, const std::filesystem::path& path,
                      std::string_view dir_name, std::string_view scope,
                      const std::optional<std::string>& plugin) {
-  // An unreadable SKILL.md reads as one without front matter.
-  const Result<std::string> bytes = platform::read_file(path / "SKILL.md");
-  const FrontMatter fm = read_front_matter(bytes ? std::string_view(*bytes) : std::string_view());
+  const FrontMatter fm = read_front_matter(read_front_matter_bytes(path / "SKILL.md"));
   const DirStats stats = dir != nullptr ? dir_stats(*dir, 0) : DirStats{};
 
   SkillInfo info;
@@ -119,6 +118,25 @@ void scan_skill_root(const std::filesystem::path& root, std::string_view scope,
         entry.is_link ? platform::Directory::open(path) : dir->open_child(entry.name);
     out.push_back(read_skill(skill ? &*skill : nullptr, path, entry.name, scope, plugin));
   });
+}
+
+std::string read_front_matter_bytes(const std::filesystem::path& skill_md) {
+  auto file = platform::RegularFile::open(skill_md);
+  if (!file) return {};
+  std::string data;
+  constexpr std::size_t kChunk = 16384;
+  while (data.size() < MAX_FRONT_MATTER_READ_BYTES) {
+    // Only the bytes just read, and the three before them, can complete
+    // the end marker: each byte is searched once.
+    const std::size_t from = std::max<std::size_t>(data.size(), 6) - 3;
+    const auto n =
+        file->read_some(data, std::min(kChunk, MAX_FRONT_MATTER_READ_BYTES - data.size()));
+    if (!n) return {};
+    if (*n == 0) break;
+    if (data.size() >= 3 && !data.starts_with("---")) break;
+    if (data.find("\n---", from) != std::string::npos) break;
+  }
+  return data;
 }
 
 FrontMatter read_front_matter(std::string_view bytes) {

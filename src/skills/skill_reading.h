@@ -29,6 +29,9 @@ inline constexpr std::size_t DESC_MIN_WORDS = 4;
 inline constexpr std::size_t DESC_GOOD_BYTES = 60;
 inline constexpr std::string_view DESC_SIGNAL_WORDS[] = {"when", "use ", "trigger",
                                                          "/",    ".md",  "file"};
+// A SKILL.md is read only as far as its front matter goes, and never past
+// this many bytes: a front matter that has not ended by then counts as none.
+inline constexpr std::size_t MAX_FRONT_MATTER_READ_BYTES = std::size_t{1} << 20;
 
 struct DirStats {
   std::uint64_t total_bytes = 0;
@@ -56,6 +59,12 @@ void scan_skill_root(const std::filesystem::path& root, std::string_view scope,
 // replaced: the YAML reading of its front matter block, else the line reading
 // of the block; all absent when the file has no front matter.
 FrontMatter read_front_matter(std::string_view bytes);
+
+// The first bytes of the file `skill_md` that read_front_matter needs: up to
+// the end of its front matter, or fewer when it has none, and at most
+// MAX_FRONT_MATTER_READ_BYTES. Empty when the file is not a regular file or
+// cannot be read, which reads as a file without front matter.
+std::string read_front_matter_bytes(const std::filesystem::path& skill_md);
 
 // The trimmed, non-empty string value of `key` in a document's top-level
 // mapping; tags on the document and on the value are looked through.

@@ -114,6 +114,33 @@ TEST(ReadFrontMatter, LineReading) {
   for (const auto& c : kLineReading) EXPECT_EQ(read_front_matter(c.text), c.want) << c.label;
 }
 
+// A SKILL.md is read as far as its front matter goes, never past a megabyte:
+// a long body costs nothing, and a block that has not ended by then is none.
+TEST(ReadFrontMatterBytes, StopsAtTheBlockOrTheBound) {
+  TempDir tmp;
+  const std::string block = "---\nname: big\ndescription: Use when the body is long.\n---\n";
+  write_file(tmp / "body.md", block + std::string(std::size_t{4} << 20, 'b'));
+  const std::string body = read_front_matter_bytes(tmp / "body.md");
+  EXPECT_LT(body.size(), std::size_t{65536});
+  EXPECT_EQ(read_front_matter(body).name, "big");
+
+  write_file(tmp / "plain.md", "no front matter\n" + std::string(std::size_t{4} << 20, 'b'));
+  EXPECT_LT(read_front_matter_bytes(tmp / "plain.md").size(), std::size_t{65536});
+
+  // The end marker's last byte is the last one read, or one too many.
+  const std::string head = "---\nname: edge\n";
+  const std::size_t fill = MAX_FRONT_MATTER_READ_BYTES - head.size() - 4;
+  write_file(tmp / "edge.md", head + std::string(fill, 'a') + "\n---\n");
+  EXPECT_EQ(read_front_matter(read_front_matter_bytes(tmp / "edge.md")).name, "edge");
+  write_file(tmp / "past.md", head + std::string(fill + 1, 'a') + "\n---\n");
+  const std::string past = read_front_matter_bytes(tmp / "past.md");
+  EXPECT_EQ(past.size(), MAX_FRONT_MATTER_READ_BYTES);
+  EXPECT_EQ(read_front_matter(past), FrontMatter{});
+
+  EXPECT_EQ(read_front_matter_bytes(tmp / "none.md"), "");
+  EXPECT_EQ(read_front_matter_bytes(tmp.path()), "");
+}
+
 TEST(UnquoteValue, Table) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"  'demo' ", "demo"},

@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "base/json_parse.h"
 #include "platform/fs.h"
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 #include "profiles/home_dir.h"
 #include "skills/project_root.h"
 #include "skills/skill_reading.h"
@@ -100,8 +102,9 @@ std::string skills_to_json(const std::vector<SkillInfo>& skills) {
 std::vector<PluginRoot> parse_plugin_list(std::string_view bytes) {
   // The reader would skip a byte-order mark; strict JSON has none.
   if (bytes.starts_with("\xEF\xBB\xBF")) return {};
-  const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) return {};
+  const std::optional<nlohmann::json> parsed = parse_json(bytes);
+  if (!parsed || !parsed->is_object()) return {};
+  const nlohmann::json& doc = *parsed;
   const auto plugins = doc.find("plugins");
   if (plugins == doc.end() || !plugins->is_object()) return {};
   std::vector<PluginRoot> roots;
@@ -123,7 +126,8 @@ std::vector<PluginRoot> parse_plugin_list(std::string_view bytes) {
 
 std::vector<PluginRoot> read_plugin_list(const std::filesystem::path& home) {
   const Result<std::string> bytes =
-      platform::read_file(home / ".claude" / "plugins" / "installed_plugins.json");
+      platform::read_regular_file(home / ".claude" / "plugins" / "installed_plugins.json",
+                                  platform::MAX_CONFIG_FILE_BYTES);
   if (!bytes) return {};
   return parse_plugin_list(*bytes);
 }

@@ -11,9 +11,13 @@ namespace morvane::yaml {
 namespace {
 
 // Bounds that keep a hostile document from exhausting the stack (values are
-// destroyed and compared recursively) or memory (aliases copy their anchor).
+// destroyed and compared recursively) or memory (anchors and aliases copy
+// their value). Copies are counted in nodes and in the bytes of their texts:
+// a few thousand aliases of one long string are as costly as a billion
+// nodes. Both bounds lie far above what a front matter of a megabyte needs.
 constexpr std::size_t kMaxDepth = 200;
-constexpr std::size_t kMaxAliasNodes = 100000;
+constexpr std::size_t kMaxCopiedNodes = 100000;
+constexpr std::size_t kMaxCopiedBytes = std::size_t{8} << 20;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
@@ -111,11 +115,26 @@ std::optional<Value> resolve_scalar(std::string_view text, std::string_view tag,
   return untagged_value;
 }
 
-std::size_t node_count(const Value& v) {
-  std::size_t n = 1;
-  for (const Value& item : v.items) n += node_count(item);
-  for (const MapEntry& e : v.entries) n += node_count(e.key) + node_count(e.value);
-  return n;
+// What a copy of a value costs: its nodes and the bytes of their texts.
+struct Footprint {
+  std::size_t nodes = 0;
+  std::size_t bytes = 0;
+
+  Footprint& operator+=(const Footprint& other) {
+    nodes += other.nodes;
+    bytes += other.bytes;
+    return *this;
+  }
+};
+
+Footprint footprint(const Value& v) {
+  Footprint f{1, v.text.size()};
+  for (const Value& item : v.items) f += footprint(item);
+  for (const MapEntry& e : v.entries) {
+    f += footprint(e.key);
+    f += footprint(e.value);
+  }
+  return f;
 }
 
 // The identity of a scalar key, for finding repeated keys; nothing for a
@@ -176,9 +195,8 @@ class Builder {
       case YAML_ALIAS_EVENT: {
         const auto it = anchors_.find(std::string(c_text(event.data.alias.anchor)));
         if (it == anchors_.end()) return false;
-        alias_nodes_ += node_count(it->second);
-        if (alias_nodes_ > kMaxAliasNodes) return false;
-        return attach(Value(it->second));
+        if (!charge(it->second.cost)) return false;
+        return attach(Value(it->second.value));
       }
       default:
         return true;
@@ -208,8 +226,18 @@ class Builder {
       tagged.items.push_back(std::move(v));
       v = std::move(tagged);
     }
-    if (!anchor.empty()) anchors_[std::string(anchor)] = v;
+    if (!anchor.empty()) {
+      const Footprint cost = footprint(v);
+      if (!charge(cost)) return false;
+      anchors_[std::string(anchor)] = Anchored{v, cost};
+    }
     return attach(std::move(v));
+  }
+
+  // Adds a copy's cost to the document's; false once past a bound.
+  bool charge(const Footprint& cost) {
+    copied_ += cost;
+    return copied_.nodes <= kMaxCopiedNodes && copied_.bytes <= kMaxCopiedBytes;
   }
 
   bool attach(Value v) {
@@ -234,8 +262,12 @@ class Builder {
 
   std::vector<Frame> stack_;
   std::optional<Value> root_;
-  std::unordered_map<std::string, Value> anchors_;
-  std::size_t alias_nodes_ = 0;
+  struct Anchored {
+    Value value;
+    Footprint cost;
+  };
+  std::unordered_map<std::string, Anchored> anchors_;
+  Footprint copied_;
   int documents_ = 0;
 };
 

@@ -124,6 +124,13 @@ TEST(YamlParse, BoundsNestingAndAliasExpansion) {
               std::to_string(i - 1) + ", *a" + std::to_string(i - 1) + "]\n";
   }
   EXPECT_FALSE(parse(laughs));
+  // Few nodes, many bytes: one long string repeated by aliases.
+  const std::string text = "s: &s \"" + std::string(100000, 'x') + "\"\n";
+  std::string few = text + "l: [*s, *s, *s]\n";
+  EXPECT_EQ(find(*parse(few), "l")->items.at(2).text.size(), 100000u);
+  std::string many = text + "l: [*s";
+  for (int i = 0; i < 3000; ++i) many += ", *s";
+  EXPECT_FALSE(parse(many + "]\n"));
 }
 
 TEST(YamlFind, MatchesStringKeysExactly) {

@@ -94,31 +94,6 @@ FileKind file_kind(const std::filesystem::path& path) {
   return FileKind::kOther;
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
-  if (has_nul(path.native())) return fail(error_text(EINVAL));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(error_text(errno));
-  std::string data;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(error_text(err));
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return data;
-}
-
 std::string error_text(int error_number) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in buffer.

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 extern char** environ;
@@ -60,13 +62,29 @@ class SpawnActions {
   bool ok_ = false;
 };
 
+// The poll time-out that ends at `deadline`: -1 (none) for the far future.
+int poll_timeout(std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  if (deadline == steady_clock::time_point::max()) return -1;
+  const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<long long>(left, 60000));
+}
+
 // Reads both pipes to their end, keeping what comes on `out`. Polled
 // together, so a child blocked writing to one of them is always drained.
-// False when a read fails; the failed pipe is closed at once so the child
-// gets a broken pipe instead of waiting for a reader forever.
-bool drain(Fd& out, Fd& err, std::string& kept) {
+// False when a read fails or a limit is passed; the pipes are then closed at
+// once so the child gets a broken pipe instead of waiting for a reader
+// forever.
+bool drain(Fd& out, Fd& err, std::string& kept, const CaptureLimits& limits) {
   bool ok = true;
   char buffer[65536];
+  const auto give_up = [&] {
+    out.reset();
+    err.reset();
+    kept.clear();
+    return false;
+  };
   while (out.open() || err.open()) {
     pollfd fds[2];
     nfds_t count = 0;
@@ -76,19 +94,24 @@ bool drain(Fd& out, Fd& err, std::string& kept) {
       fds[count] = {fd->get(), POLLIN, 0};
       owners[count++] = fd;
     }
-    if (::poll(fds, count, -1) < 0) {
+    const int ready = ::poll(fds, count, poll_timeout(limits.deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       // Nobody reads any more: close both, so a child blocked writing gets a
       // broken pipe and ends, and the wait for it cannot hang.
-      out.reset();
-      err.reset();
-      return false;
+      return give_up();
     }
+    // Checked after every wake-up, so a child that never stops writing is
+    // given up on as surely as a silent one.
+    if (std::chrono::steady_clock::now() >= limits.deadline) return give_up();
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        if (owners[i] == &out) kept.append(buffer, static_cast<std::size_t>(n));
+        if (owners[i] == &out) {
+          if (static_cast<std::size_t>(n) > limits.max_output - kept.size()) return give_up();
+          kept.append(buffer, static_cast<std::size_t>(n));
+        }
       } else if (n == 0) {
         owners[i]->reset();
       } else if (errno != EINTR && errno != EAGAIN) {
@@ -103,7 +126,8 @@ bool drain(Fd& out, Fd& err, std::string& kept) {
 }  // namespace
 
 std::optional<std::string> capture_tool_output(std::string_view name,
-                                               std::span<const std::string> args) {
+                                               std::span<const std::string> args,
+                                               const CaptureLimits& limits) {
   Fd out_read, out_write, err_read, err_write;
   if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) return std::nullopt;
 
@@ -136,7 +160,7 @@ std::optional<std::string> capture_tool_output(std::string_view name,
   err_write.reset();
 
   std::string output;
-  const bool read_ok = drain(out_read, err_read, output);
+  const bool read_ok = drain(out_read, err_read, output, limits);
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

@@ -124,29 +124,6 @@ FileKind file_kind(const std::filesystem::path& path) {
   return ::GetFileType(h.get()) == FILE_TYPE_DISK ? FileKind::kRegular : FileKind::kOther;
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
-  if (has_nul(std::wstring_view(path.native()))) return fail(error_text(ERROR_INVALID_NAME));
-  const Handle h(::CreateFileW(win32::long_path(path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return fail(win32::last_error_text());
-  std::string data;
-  LARGE_INTEGER size;
-  if (::GetFileSizeEx(h.get(), &size) && size.QuadPart > 0) {
-    data.reserve(static_cast<std::size_t>(size.QuadPart));
-  }
-  char buffer[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(h.get(), buffer, sizeof buffer, &n, nullptr)) {
-      return fail(win32::last_error_text());
-    }
-    if (n == 0) break;
-    data.append(buffer, n);
-  }
-  return data;
-}
-
 std::string error_text(int error_number) {
   wchar_t* message = nullptr;
   const DWORD n = ::FormatMessageW(

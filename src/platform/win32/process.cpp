@@ -1,5 +1,11 @@
 #include "platform/process.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,17 +73,83 @@ std::optional<std::wstring> find_cmd() {
   return std::nullopt;
 }
 
-// Reads a pipe to its end; false when a read fails otherwise.
-bool read_all(HANDLE pipe, std::string* kept) {
+// What the two reading threads and the caller share. Shared, not borrowed:
+// a reader still blocked in a read when the caller gives up lives on until
+// the child's end breaks its pipe.
+struct Capture {
+  std::mutex mutex;
+  std::condition_variable changed;
+  Handle out, err;
+  std::string kept;
+  std::size_t max_kept = 0;
+  int running = 2;
+  bool failed = false;     // a read failed or the output passed its bound
+  bool abandoned = false;  // the caller stopped waiting
+};
+
+// Reads one pipe to its end with blocking reads (the quickest way on every
+// Windows), keeping what comes when `keep`. Stops at a failure, past the
+// bound or once the caller has given up, and then closes its pipe, so the
+// child's next write fails instead of filling memory nobody reads.
+void read_to_end(const std::shared_ptr<Capture>& capture, Handle& pipe, bool keep) {
   char buffer[65536];
+  bool ok = true;
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr)) {
-      return ::GetLastError() == ERROR_BROKEN_PIPE;
+    if (!::ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr)) {
+      ok = ::GetLastError() == ERROR_BROKEN_PIPE;
+      break;
     }
-    if (n == 0) return true;
-    if (kept != nullptr) kept->append(buffer, n);
+    if (n == 0) break;
+    const std::lock_guard lock(capture->mutex);
+    if (capture->abandoned) break;
+    if (!keep) continue;
+    if (n > capture->max_kept - capture->kept.size()) {
+      ok = false;
+      break;
+    }
+    capture->kept.append(buffer, n);
   }
+  const std::lock_guard lock(capture->mutex);
+  pipe.reset();
+  capture->failed = capture->failed || !ok;
+  --capture->running;
+  capture->changed.notify_all();
+}
+
+// Reads both outputs to their end together, so a child that fills either
+// never stalls, keeping what comes on standard output. Nothing when a read
+// fails or a limit is passed; the readers then stop at their next read.
+std::optional<std::string> drain(Handle out, Handle err, const CaptureLimits& limits) {
+  auto capture = std::make_shared<Capture>();
+  capture->out.reset(out.release());
+  capture->err.reset(err.release());
+  capture->max_kept = limits.max_output;
+  try {
+    std::thread([capture] { read_to_end(capture, capture->err, false); }).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  try {
+    std::thread([capture] { read_to_end(capture, capture->out, true); }).detach();
+  } catch (const std::system_error&) {
+    const std::lock_guard lock(capture->mutex);
+    capture->abandoned = true;
+    return std::nullopt;
+  }
+  std::unique_lock lock(capture->mutex);
+  const auto settled = [&] { return capture->running == 0 || capture->failed; };
+  // The far future would overflow the clock conversion of a timed wait.
+  if (limits.deadline == std::chrono::steady_clock::time_point::max()) {
+    capture->changed.wait(lock, settled);
+  } else {
+    capture->changed.wait_until(lock, limits.deadline, settled);
+  }
+  if (capture->running != 0 || capture->failed) {
+    capture->abandoned = true;
+    return std::nullopt;
+  }
+  return std::move(capture->kept);
 }
 
 // An inheritable write end and a private read end.
@@ -93,7 +165,8 @@ bool make_pipe(Handle& read_end, Handle& write_end) {
 }  // namespace
 
 std::optional<std::string> capture_tool_output(std::string_view name,
-                                               std::span<const std::string> args) {
+                                               std::span<const std::string> args,
+                                               const CaptureLimits& limits) {
   const std::optional<std::wstring> cmd = find_cmd();
   if (!cmd) return std::nullopt;
 
@@ -146,15 +219,10 @@ std::optional<std::string> capture_tool_output(std::string_view name,
   err_write.reset();
   null_in.reset();
 
-  // Both outputs are read at once, so a child that fills either never stalls.
-  bool err_ok = true;
-  std::thread err_reader([&] { err_ok = read_all(err_read.get(), nullptr); });
-  std::string output;
-  const bool out_ok = read_all(out_read.get(), &output);
-  err_reader.join();
+  std::optional<std::string> output = drain(std::move(out_read), std::move(err_read), limits);
 
+  // The child is waited for whatever the readers made of its output.
   if (::WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0) return std::nullopt;
-  if (!out_ok || !err_ok) return std::nullopt;
   return output;
 }
 

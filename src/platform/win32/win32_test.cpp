@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 #include "platform/remove_tree.h"
 #include "platform/replace_file.h"
 #include "platform/spawn.h"
@@ -79,7 +80,7 @@ TEST(Win32Files, PathsWithANulNameNothing) {
   EXPECT_FALSE(Directory::open(dir_nul));
   EXPECT_EQ(file_kind(dir_nul), FileKind::kMissing);
   EXPECT_EQ(file_kind(file_nul), FileKind::kMissing);
-  EXPECT_EQ(read_file(file_nul).error(), error_text(ERROR_INVALID_NAME));
+  EXPECT_EQ(read_regular_file(file_nul, 10).error(), error_text(ERROR_INVALID_NAME));
   const auto dir = Directory::open(tmp.path());
   ASSERT_TRUE(dir);
   EXPECT_FALSE(dir->open_child(std::string("d\0", 2)));
@@ -91,8 +92,8 @@ TEST(Win32Files, StatusReadingWritingAndErrors) {
   EXPECT_EQ(file_kind(tmp / "f"), FileKind::kRegular);
   EXPECT_EQ(file_kind(tmp.path()), FileKind::kDirectory);
   EXPECT_EQ(file_kind(tmp / "none"), FileKind::kMissing);
-  EXPECT_EQ(read_file(tmp / "f").value(), "abc");
-  EXPECT_EQ(read_file(tmp / "none").error(),
+  EXPECT_EQ(read_regular_file(tmp / "f", 10).value(), "abc");
+  EXPECT_EQ(read_regular_file(tmp / "none", 10).error(),
             error_text(ERROR_FILE_NOT_FOUND));
 
   auto status = item_status(tmp / "f");

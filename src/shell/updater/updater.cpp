@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "shell/updater/minisign.h"
+#include "base/json_parse.h"
 #include "base/semver.h"
 
 namespace morvane::updater {
@@ -270,8 +271,9 @@ std::string this_platform() {
 }
 
 Result<Update> parse_release(std::string_view feed_text, std::string_view platform) {
-  const json feed = json::parse(feed_text, nullptr, false);
-  if (feed.is_discarded() || !feed.is_object()) return fail("the release feed is not valid JSON");
+  const std::optional<json> parsed = parse_json(feed_text);
+  if (!parsed || !parsed->is_object()) return fail("the release feed is not valid JSON");
+  const json& feed = *parsed;
   Update u;
   u.version = text_member(feed, "version");
   if (!parse_semver(u.version)) return fail("the release feed has no valid version");
