@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/fs.h"
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 #include "platform/remove_tree.h"
 #include "testing/temp_home.h"
 
@@ -102,8 +103,8 @@ TEST(SkillCopy, DeepTreesPastTheOldPathLimitCopyWhole) {
   ASSERT_GE(path_text(leaf).size() - path_text(run).size(), 300u);
   const auto copied = copy_fresh(skill, out);
   ASSERT_TRUE(copied) << copied.error();
-  EXPECT_EQ(platform::read_file(leaf).value_or("unreadable"), "deep");
-  EXPECT_EQ(platform::read_file(out / "SKILL.md").value_or("unreadable"), "top");
+  EXPECT_EQ(platform::read_regular_file(leaf, 1024).value_or("unreadable"), "deep");
+  EXPECT_EQ(platform::read_regular_file(out / "SKILL.md", 1024).value_or("unreadable"), "top");
   // The sweep and the launcher script remove such a run whole.
   EXPECT_TRUE(platform::remove_tree(run));
   EXPECT_TRUE(platform::remove_tree(skill));

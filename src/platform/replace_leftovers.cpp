@@ -37,7 +37,7 @@ void remove_replace_leftovers(const std::filesystem::path& path) {
   auto names = list_names(dir.empty() ? std::filesystem::path(".") : dir);
   if (!names) return;
   for (const ListedName& name : *names) {
-    if (name && is_temp_of(*name, file_name)) (void)remove_tree(dir / path_from_text(*name));
+    if (name && is_temp_of(path_text(*name), file_name)) (void)remove_tree(dir / *name);
   }
 }
 
