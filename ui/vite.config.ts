@@ -11,6 +11,13 @@ export default defineConfig({
   define: {
     __MORVANE_HOSTED_PREFIX__: JSON.stringify(hostedPrefix)
   },
+  build: {
+    // The two engines the page runs in: Chromium (the Windows web view) and
+    // WebKitGTK from 2.40, whose CSS matches Safari 16.4. The stylesheet keeps
+    // every form either of them needs, such as both spellings of
+    // backdrop-filter (Chromium reads only the standard one).
+    cssTarget: ['chrome111', 'safari16.4']
+  },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.ts', 'scripts/**/*.test.ts']
