@@ -196,6 +196,8 @@ describe('the first frame', () => {
     try {
       const { page } = app;
       await page.goto(app.url);
+      // Stored once the page has started: its settings watcher writes the entry at start.
+      await page.locator('.foot').waitFor();
       await page.evaluate(() =>
         localStorage.setItem('morvane.settings', '{"theme":"light","reduceMotion":true,"showBackdrop":false,"autoUpdate":true}'),
       );
