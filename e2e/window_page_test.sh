@@ -131,9 +131,15 @@ done
 sleep 0.5 # the panel's entry
 xdotool key --delay 80 Tab Tab Tab space
 sleep 0.8
-xdotool mousemove --window "$window" 1100 700 click 1 # the dimmed area closes the panel
-sleep 0.8
-shot "$scratch/light.png"
+# A click on the dimmed area closes the panel: wait until the sidebar is clear.
+for attempt in 1 2; do
+  xdotool mousemove --window "$window" 1100 700 click 1
+  for _ in $(seq 20); do
+    shot "$scratch/light.png"
+    near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" && break 2
+    sleep 0.1
+  done
+done
 [ -z "$shots" ] || cp "$scratch/light.png" "$shots/window-light.png"
 near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" ||
   failed "Tab did not reach the Light segment (the sidebar reads $(pixel "$scratch/light.png" 100 400))"
