@@ -16,6 +16,8 @@
 //   serverEnv      more variables for the test server's environment
 //   cwd            the test server's working directory (default: this
 //                  process's)
+//   scrollbars     true draws the engine's scrollbars, as the window does
+//                  (headless chromium hides them by default)
 // The returned object has page, context, browser, url (the app origin with
 // "/"), home, env (the server's environment), calls() (what the page asked
 // of the window and the system: ["minimize", "open_url https://…", …]),
@@ -95,6 +97,7 @@ export async function startApp(options = {}) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: chromiumArgs,
+    ignoreDefaultArgs: options.scrollbars ? ['--hide-scrollbars'] : [],
   });
   const context = await browser.newContext({ viewport: { width: 1180, height: 820 } });
   // The binding and the init scripts are not subject to the page's policy,

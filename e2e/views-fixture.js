@@ -9,9 +9,13 @@ import { repoRoot } from './harness.js';
 
 // The public skills live beside the repository, never in it; a checkout without
 // them gets stand-ins of the same names, so the tests read the same either way.
+// A test about the public skills' own content skips there (realSkillsMissing).
 const realSkills =
   process.env.MORVANE_REAL_SKILLS ?? path.resolve(repoRoot, '../shared/fixtures/real-skills');
-const realSkillNames = [
+export const realSkillsMissing = existsSync(realSkills)
+  ? false
+  : `needs the public skills in ${realSkills} (beside the checkout, or set MORVANE_REAL_SKILLS); absent here`;
+export const realSkillNames = [
   'algorithmic-art', 'brand-guidelines', 'canvas-design', 'claude-api', 'frontend-design', 'internal-comms',
   'mcp-builder', 'skill-creator', 'slack-gif-creator', 'theme-factory', 'web-artifacts-builder', 'webapp-testing',
 ];
@@ -44,8 +48,8 @@ export function makeFixtureHome() {
   const base = mkdtempSync(path.join(tmpdir(), 'morvane-views-'));
   const home = path.join(base, 'home');
   const personal = path.join(home, '.claude', 'skills');
-  const source = existsSync(realSkills) ? realSkills : path.join(base, 'stand-ins');
-  if (source !== realSkills) {
+  const source = realSkillsMissing ? path.join(base, 'stand-ins') : realSkills;
+  if (realSkillsMissing) {
     for (const name of realSkillNames) {
       skill(source, name, `Stands in for the public ${name} skill when a task calls for ${name.replace(/-/g, ' ')} work.`);
     }

@@ -11,8 +11,18 @@ export default defineConfig({
   define: {
     __MORVANE_HOSTED_PREFIX__: JSON.stringify(hostedPrefix)
   },
+  build: {
+    // The two engines the page runs in: Chromium (the Windows web view) and
+    // WebKitGTK from 2.40, whose CSS matches Safari 16.4. The stylesheet keeps
+    // every form either of them needs, such as both spellings of
+    // backdrop-filter (Chromium reads only the standard one).
+    cssTarget: ['chrome111', 'safari16.4']
+  },
   test: {
     environment: 'jsdom',
+    // A suite's first test also pays for importing its components, which on
+    // a busy machine takes seconds.
+    testTimeout: 20000,
     include: ['src/**/*.test.ts', 'scripts/**/*.test.ts']
   }
 });

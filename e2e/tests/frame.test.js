@@ -2,12 +2,13 @@
 // real back end in a fixture home: start-up loads, sidebar, title bar,
 // Escape, the error page and the settings that survive a reload.
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { repoRoot, startApp } from '../harness.js';
+import { startApp } from '../harness.js';
 
-const realSkills = path.resolve(repoRoot, '../shared/fixtures/real-skills');
+// The frame needs only a few skills of its own: a clone on its own has no
+// public skills beside it, and these tests read none of their content.
 const skillNames = ['algorithmic-art', 'canvas-design', 'mcp-builder'];
 
 // A fake `claude` that prints a progress line and three servers.
@@ -26,7 +27,9 @@ exit 1
 
 function fixtureHome(home) {
   for (const name of skillNames) {
-    cpSync(path.join(realSkills, name), path.join(home, '.claude/skills', name), { recursive: true });
+    const dir = path.join(home, '.claude/skills', name);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(path.join(dir, 'SKILL.md'), `---\nname: ${name}\ndescription: Use when a task calls for ${name.replace('-', ' ')} work.\n---\n`);
   }
   writeFileSync(path.join(home, '.claude.json'), JSON.stringify({ mcpServers: { github: {} } }));
 }

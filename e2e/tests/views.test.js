@@ -2,8 +2,8 @@
 // a fixture home with real skills, a plugin and a `claude` listing servers.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { startApp } from '../harness.js';
-import { claudeScript, makeFixtureHome, pluginSkillNames } from '../views-fixture.js';
+import { invokeBackEnd, startApp } from '../harness.js';
+import { claudeScript, makeFixtureHome, pluginSkillNames, realSkillNames, realSkillsMissing } from '../views-fixture.js';
 
 describe('the views', () => {
   let app;
@@ -85,6 +85,19 @@ describe('the views', () => {
     assert.equal(await favorites.count(), 0);
     await page.getByPlaceholder('Search skills — name or description').fill('');
     assert.equal(await favorites.count(), 1);
+  });
+
+  test('the public skills show the name and description the back end read, unchanged', { skip: realSkillsMissing }, async () => {
+    const { json } = await invokeBackEnd(app.env, 'scan_skills');
+    const personal = json.filter((s) => s.scope === 'personal' && realSkillNames.includes(s.name));
+    assert.equal(personal.length, realSkillNames.length);
+    const shown = await page.locator('.skill-card').evaluateAll((cards) =>
+      cards.map((c) => [c.querySelector('strong').textContent, c.querySelector('.card-desc').textContent]),
+    );
+    for (const skill of personal) {
+      assert.ok(skill.description.length > 40, `${skill.name} has its real description`);
+      assert.ok(shown.some(([name, desc]) => name === skill.name && desc === skill.description), skill.name);
+    }
   });
 
   test('the MCP cards show transport, status and scope', async () => {

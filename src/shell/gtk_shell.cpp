@@ -69,8 +69,11 @@ class GtkShell final : public Application, public ShellHost {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   std::optional<GdkWindowEdge> edge_at(double x, double y) const;
+  bool past_drag_threshold(int root_x, int root_y) const;
+  void begin_move(guint32 time);
 
   app::AppContext context_;
   Router router_;
@@ -84,6 +87,8 @@ class GtkShell final : public Application, public ShellHost {
     int root_x = 0, root_y = 0;
     guint32 time = GDK_CURRENT_TIME;
   } last_press_;
+  bool button_held_ = false;   // that press has not been released yet
+  bool move_pending_ = false;  // the page asked to move the window from it
 };
 
 void GtkShell::create() {
@@ -128,6 +133,7 @@ void GtkShell::create() {
                                               settings.devtools.value_or(devtools_default));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkShell::on_button_press), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(&GtkShell::on_button_release), this);
   g_signal_connect(view_, "motion-notify-event", G_CALLBACK(&GtkShell::on_motion), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -292,11 +298,25 @@ gboolean GtkShell::on_button_press(GtkWidget*, GdkEventButton* event, gpointer s
   }
   shell->last_press_ = {static_cast<int>(event->x_root), static_cast<int>(event->y_root),
                         event->time};
+  shell->button_held_ = true;
+  shell->move_pending_ = false;
+  return FALSE;
+}
+
+gboolean GtkShell::on_button_release(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (event->button == GDK_BUTTON_PRIMARY) shell->button_held_ = shell->move_pending_ = false;
   return FALSE;
 }
 
 gboolean GtkShell::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
+  if (shell->move_pending_) {
+    const int x = static_cast<int>(event->x_root), y = static_cast<int>(event->y_root);
+    if (!shell->past_drag_threshold(x, y)) return FALSE;
+    shell->begin_move(event->time);
+    return TRUE;
+  }
   const auto edge = shell->edge_at(event->x, event->y);
   GdkWindow* target = gtk_widget_get_window(widget);
   if (!edge) {
@@ -322,9 +342,34 @@ void GtkShell::toggle_maximize() {
   }
 }
 
+// A press on the drag region hands the pointer to the window manager only once
+// it has moved past the drag threshold. Handing it over at the press would
+// swallow the second press of a double press, which then never reaches the
+// page as one (and a plain click would leave the manager moving the window).
 void GtkShell::start_dragging() {
+  if (!button_held_) return;  // the press was a click, and it is over
+  move_pending_ = true;
+  // The call comes from the page a moment after the press: the pointer may
+  // already be past the threshold, with no further motion to come.
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = last_press_.root_x, y = last_press_.root_y;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  if (past_drag_threshold(x, y)) begin_move(gtk_get_current_event_time());
+}
+
+bool GtkShell::past_drag_threshold(int root_x, int root_y) const {
+  return gtk_drag_check_threshold(GTK_WIDGET(view_), last_press_.root_x, last_press_.root_y,
+                                  root_x, root_y);
+}
+
+// The move starts from the press, as GTK's own title bars do: the window
+// catches up with the pointer, so the threshold's few pixels are not lost.
+void GtkShell::begin_move(guint32 time) {
+  // The window manager takes the pointer: the release never reaches the page.
+  button_held_ = move_pending_ = false;
   gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, last_press_.root_x,
-                             last_press_.root_y, last_press_.time);
+                             last_press_.root_y, time);
 }
 
 WindowState GtkShell::window_state() {

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The page in the real window (WebKitGTK under Xvfb, with openbox as the
+# window manager): the content column scrolls with the palette's thumb and no
+# GTK scrollbar over the title bar; keyboard focus moves into the settings
+# panel; with "light" stored no frame of a new start shows the dark palette;
+# a double press on the title bar maximizes and restores, a press and drag
+# moves, and a plain click leaves the window where it was.
+#   e2e/window_page_test.sh BUILD_DIR [SHOT_DIR]
+# SHOT_DIR, if given, keeps the screenshots of both themes.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shots=${2:-}
+app="$build/morvane"
+scratch=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "${KEEP:-}" ] && echo "kept $scratch" || rm -rf "$scratch"
+}
+trap cleanup EXIT
+failed() { echo "window page test: $*" >&2; exit 1; }
+command -v openbox >/dev/null || failed "needs openbox (scripts/setup installs it)"
+
+# A home with enough skills that the Skills view is taller than the window.
+home="$scratch/home"
+mkdir -p "$scratch/bin"
+for i in $(seq -w 1 40); do
+  mkdir -p "$home/.claude/skills/skill-$i"
+  printf -- '---\nname: skill-%s\ndescription: Use when a task needs skill-%s work done carefully and in order.\n---\n' \
+    "$i" "$i" >"$home/.claude/skills/skill-$i/SKILL.md"
+done
+printf '#!/bin/sh\n[ "$1" = "--version" ] && echo "2.1.348 (Claude Code)"\nexit 0\n' >"$scratch/bin/claude"
+chmod +x "$scratch/bin/claude"
+export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin"
+unset USERPROFILE WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
+
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$scratch/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+
+window=
+start_app() {
+  "$app" 2>>"$scratch/app-stderr" &
+  app_pid=$!
+  window=
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && return
+    kill -0 "$app_pid" 2>/dev/null || failed "the program ended early: $(cat "$scratch/app-stderr")"
+    sleep 0.02
+  done
+  failed "no window titled Morvane appeared"
+}
+close_app() {
+  xdotool mousemove --window "$window" 1157 16 click 1
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && failed "the Close button did not end the program"
+  wait "$app_pid" || failed "the program ended with $?"
+  app_pid=
+}
+shot() { import -window "$window" "$1" 2>/dev/null; }
+pixel() { # image x y -> "r,g,b"
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+near() { # "r,g,b" "r,g,b": every channel within 3
+  local IFS=, i d
+  local -a p q
+  read -r -a p <<<"$1"
+  read -r -a q <<<"$2"
+  for i in 0 1 2; do
+    d=$((p[i] - q[i]))
+    ((d >= -3 && d <= 3)) || return 1
+  done
+}
+rendered() { # the page is drawn once the sidebar's count shows, so wait for many colours
+  for _ in $(seq 80); do
+    shot "$scratch/now.png"
+    [ "$(identify -format '%k' "$scratch/now.png" 2>/dev/null || echo 0)" -gt 200 ] && return
+    sleep 0.25
+  done
+  failed "the page was never drawn"
+}
+wait_geometry() { # WxH
+  for _ in $(seq 40); do
+    [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+position() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+
+dark_bg=12,14,18           # --bg-0 of the dark palette
+dark_sidebar=17,20,25      # --bg-1 of the dark palette
+dark_thumb=50,58,70        # --line-hi of the dark palette
+light_sidebar=255,255,255  # --bg-1 of the light palette
+
+# First start: the default dark palette.
+start_app
+rendered
+sleep 1.5 # the cards' entry animation
+shot "$scratch/dark.png"
+[ -z "$shots" ] || cp "$scratch/dark.png" "$shots/window-dark.png"
+near "$(pixel "$scratch/dark.png" 100 400)" "$dark_sidebar" || failed "the first start is not dark"
+# The content column's thumb is the palette's, in its own column below the
+# title bar; above it, at the Close button, no scrollbar of any kind.
+thumb_rows=0
+for y in $(seq 40 20 400); do near "$(pixel "$scratch/dark.png" 1174 "$y")" "$dark_thumb" && thumb_rows=$((thumb_rows + 1)); done
+[ "$thumb_rows" -gt 0 ] || failed "no palette thumb at the content column's right edge"
+bar=$(pixel "$scratch/dark.png" 1174 16)
+for y in 4 10 22 28; do
+  near "$(pixel "$scratch/dark.png" 1174 "$y")" "$bar" || failed "something is drawn over the Close button at y=$y"
+done
+near "$bar" "$dark_thumb" && failed "a scrollbar runs under the title bar"
+
+# Keyboard: the panel takes focus when it opens, so Tab reaches its
+# controls: Close, Dark, Light.
+xdotool mousemove --window "$window" 100 718 click 1
+for _ in $(seq 40); do # until the panel's backdrop dims the sidebar
+  shot "$scratch/now.png"
+  near "$(pixel "$scratch/now.png" 100 400)" "$dark_sidebar" || break
+  sleep 0.1
+done
+sleep 0.5 # the panel's entry
+xdotool key --delay 80 Tab Tab Tab space
+sleep 0.8
+# A click on the dimmed area closes the panel: wait until the sidebar is clear.
+for attempt in 1 2; do
+  xdotool mousemove --window "$window" 1100 700 click 1
+  for _ in $(seq 20); do
+    shot "$scratch/light.png"
+    near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" && break 2
+    sleep 0.1
+  done
+done
+[ -z "$shots" ] || cp "$scratch/light.png" "$shots/window-light.png"
+near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" ||
+  failed "Tab did not reach the Light segment (the sidebar reads $(pixel "$scratch/light.png" 100 400))"
+close_app
+
+# Second start, "light" stored: every frame from the window's first on.
+start_app
+frames=0
+for _ in $(seq 120); do
+  xwd -silent -id "$window" >"$scratch/frame-$frames.xwd" 2>/dev/null || continue
+  frames=$((frames + 1))
+done
+# Before the page draws, the window shows GTK's own grey; the dark palette
+# would show as its window background (drawn first) or its sidebar.
+for ((i = 0; i < frames; i++)); do
+  for point in "100 400" "900 700"; do
+    colour=$(pixel "$scratch/frame-$i.xwd" $point)
+    if near "$colour" "$dark_bg" || near "$colour" "$dark_sidebar"; then
+      failed "frame $i of $frames of a light start shows the dark palette ($colour at $point)"
+    fi
+  done
+  rm -f "$scratch/frame-$i.xwd"
+done
+rendered
+near "$(pixel "$scratch/now.png" 100 400)" "$light_sidebar" || failed "the light start did not end light"
+
+# The title bar under a window manager.
+before=$(position)
+xdotool mousemove --window "$window" 600 12 click --repeat 2 --delay 120 1
+wait_geometry 1600x1200 && maximized || failed "a double press did not maximize ($(xdotool getwindowgeometry "$window"))"
+sleep 0.8 # past the double-press time, so the next press counts from one again
+xdotool mousemove --window "$window" 600 12 click --repeat 2 --delay 120 1
+wait_geometry 1180x820 && ! maximized || failed "a second double press did not restore"
+sleep 0.3
+[ "$(position)" = "$before" ] || failed "restored at $(position), not $before"
+xdotool mousemove --window "$window" 600 12 click 1
+sleep 0.6
+xdotool mousemove_relative -- 80 60
+sleep 0.6
+[ "$(position)" = "$before" ] || failed "a plain click on the title bar left the window moving"
+xdotool mousemove --window "$window" 600 12 mousedown 1 sleep 0.3 \
+  mousemove_relative --sync -- 40 30 sleep 0.1 mousemove_relative --sync -- 60 20 sleep 0.3 mouseup 1
+sleep 0.5
+IFS=, read -r x0 y0 <<<"$before"
+IFS=, read -r x1 y1 <<<"$(position)"
+[ $((x1 - x0)) -eq 100 ] && [ $((y1 - y0)) -eq 50 ] ||
+  failed "a drag of 100,50 moved the window from $before to $x1,$y1"
+maximized && failed "the drag maximized the window"
+close_app
+echo "window page test: passed ($frames frames of the light start)"
