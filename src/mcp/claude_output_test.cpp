@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 
 const std::string kVersionArgs[] = {"--version"};
 
-std::optional<std::string> run() { return run_claude_with_timeout(kVersionArgs, 10s); }
+// A bound on the wait, not a measure of it: under Wine a fake claude.cmd
+// writing two megabytes through cmd takes seconds on a busy machine.
+std::optional<std::string> run() { return run_claude_with_timeout(kVersionArgs, 60s); }
 
 TEST(ClaudeVersion, AnswersTheTrimmedOutputOrNotFound) {
   struct Case {
