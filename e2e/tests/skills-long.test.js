@@ -22,7 +22,10 @@ function scroller() {
 }
 
 // The largest difference of one colour channel between two screenshots of one
-// size, worked out on a blank page of the same browser.
+// size, where each pixel is matched with the nearest of itself and the pixels
+// one row above and below: a card kept apart for painting places its text on
+// whole pixels, so glyphs may sit one row off where the card's top is not on a
+// whole pixel. Worked out on a blank page of the same browser.
 async function largestDifference(context, a, b) {
   const blank = await context.newPage();
   try {
@@ -33,12 +36,19 @@ async function largestDifference(context, a, b) {
         await image.decode();
         const canvas = new OffscreenCanvas(image.width, image.height);
         canvas.getContext('2d').drawImage(image, 0, 0);
-        return canvas.getContext('2d').getImageData(0, 0, image.width, image.height).data;
+        return canvas.getContext('2d').getImageData(0, 0, image.width, image.height);
       };
       const [x, y] = await Promise.all(pngs.map(pixels));
-      if (x.length !== y.length) return 255;
+      if (x.width !== y.width || x.height !== y.height) return 255;
+      const row = x.width * 4;
       let most = 0;
-      for (let i = 0; i < x.length; i++) most = Math.max(most, Math.abs(x[i] - y[i]));
+      for (let i = 0; i < x.data.length; i++) {
+        let best = 255;
+        for (const j of [i, i - row, i + row]) {
+          if (j >= 0 && j < y.data.length) best = Math.min(best, Math.abs(x.data[i] - y.data[j]));
+        }
+        most = Math.max(most, best);
+      }
       return most;
     }, [a.toString('base64'), b.toString('base64')]);
   } finally {
@@ -67,9 +77,10 @@ describe('a Skills view of 600 skills', () => {
   const search = () => page.getByPlaceholder('Search skills — name or description');
   const shownNames = () => page.locator('.skill-card:visible strong').allTextContents();
 
-  test('the last card has risen by the time the first screen has, within a second', async () => {
+  test('every card has risen by the time the first screen has, within a second', async () => {
     const ends = await page.evaluate(() =>
-      [...document.querySelectorAll('.skill-card')].map((el) => el.getAnimations()[0].effect.getComputedTiming().endTime),
+      // A card far down rests from the start: it has no rise at all.
+      [...document.querySelectorAll('.skill-card')].map((el) => el.getAnimations()[0]?.effect.getComputedTiming().endTime ?? 0),
     );
     assert.equal(ends.length, COUNT);
     assert.equal(ends[1] - ends[0], 28, 'the first cards still rise one after another');
@@ -133,8 +144,7 @@ describe('a Skills view of 600 skills', () => {
       const full = { places: await placesOnScreen(), shot: await page.screenshot() };
       assert.ok(lazy.places.length > 0);
       assert.deepEqual(lazy.places, full.places, `${density}: the cards move once every card is laid out`);
-      // Glyph edges may differ by a shade where a card's paint is kept apart;
-      // anything moved or missing differs by far more.
+      // Anything moved or missing differs by far more than a shade.
       const most = await largestDifference(app.context, lazy.shot, full.shot);
       assert.ok(most <= 16, `${density}: the screen differs by ${most} once every card is laid out`);
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { riseDelay, STAGGERED_CARDS } from './rise';
+import { RISING_CARDS, rises, riseDelay, STAGGERED_CARDS } from './rise';
 
 describe('riseDelay', () => {
   it('staggers the first screen by the step, then holds the last of those delays', () => {
@@ -15,8 +15,9 @@ describe('riseDelay', () => {
     for (const [position, delay] of cases) expect(riseDelay(position, 28), String(position)).toBe(delay);
   });
 
-  it('lets every card of a long list finish rising within a second', () => {
+  it('lets every card of a long list finish rising within a second, and the far ones rest', () => {
     const riseMs = 500;
     expect(riseDelay(100_000, 28) + riseMs).toBeLessThanOrEqual(1000);
+    expect([0, STAGGERED_CARDS, RISING_CARDS - 1, RISING_CARDS, 4999].map(rises)).toEqual([true, true, true, false, false]);
   });
 });
