@@ -23,6 +23,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startApp } from '../harness.js';
+import { contentScroller } from '../scroller.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const option = (name, fallback) => {
@@ -72,17 +73,7 @@ const probe = `
   }).observe(document, { childList: true, subtree: true });
 `;
 
-// The element that scrolls the content column: the document, or the nearest
-// scrolling box around the skill grid.
-const findScroller = `
-  (() => {
-    for (let el = document.querySelector('.skill-grid'); el && el !== document.body; el = el.parentElement) {
-      const y = getComputedStyle(el).overflowY;
-      if ((y === 'auto' || y === 'scroll') && el.scrollHeight > el.clientHeight) return el;
-    }
-    return document.scrollingElement;
-  })()
-`;
+const findScroller = `(${contentScroller})()`;
 
 // The browser's processes (this script starts one at a time): their CPU ticks and the page's renderer PSS.
 function descendants(root = process.pid) {

@@ -7,19 +7,10 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startApp } from '../harness.js';
+import { contentScroller as scroller } from '../scroller.js';
 
 const COUNT = 600;
 const names = Array.from({ length: COUNT }, (_, i) => `skill-${String(i).padStart(3, '0')}`);
-
-// The element that scrolls the content column: the document, or the nearest
-// scrolling box around the skill grid.
-function scroller() {
-  for (let el = document.querySelector('.skill-grid'); el && el !== document.body; el = el.parentElement) {
-    const y = getComputedStyle(el).overflowY;
-    if ((y === 'auto' || y === 'scroll') && el.scrollHeight > el.clientHeight) return el;
-  }
-  return document.scrollingElement;
-}
 
 // The largest difference of one colour channel between two screenshots of one
 // size, where each pixel is matched with the nearest of itself and the pixels
