@@ -12,12 +12,12 @@ import { contentScroller as scroller } from '../scroller.js';
 const COUNT = 600;
 const names = Array.from({ length: COUNT }, (_, i) => `skill-${String(i).padStart(3, '0')}`);
 
-// The largest difference of one colour channel between two screenshots of one
-// size, where each pixel is matched with the nearest of itself and the pixels
-// one row above and below: a card kept apart for painting places its text on
-// whole pixels, so glyphs may sit one row off where the card's top is not on a
-// whole pixel. Worked out on a blank page of the same browser.
-async function largestDifference(context, a, b) {
+// The share of pixels that differ clearly between two screenshots of one size,
+// each pixel matched with the nearest of itself and the pixels one row above
+// and below: a card kept apart for painting puts its contents on whole pixels,
+// so where its top is not on a whole pixel a glyph or a dot may sit half a
+// pixel off. Worked out on a blank page of the same browser.
+async function differingShare(context, a, b) {
   const blank = await context.newPage();
   try {
     return await blank.evaluate(async (pngs) => {
@@ -30,17 +30,17 @@ async function largestDifference(context, a, b) {
         return canvas.getContext('2d').getImageData(0, 0, image.width, image.height);
       };
       const [x, y] = await Promise.all(pngs.map(pixels));
-      if (x.width !== y.width || x.height !== y.height) return 255;
+      if (x.width !== y.width || x.height !== y.height) return 1;
       const row = x.width * 4;
-      let most = 0;
-      for (let i = 0; i < x.data.length; i++) {
+      const distance = (i, j) =>
+        Math.max(Math.abs(x.data[i] - y.data[j]), Math.abs(x.data[i + 1] - y.data[j + 1]), Math.abs(x.data[i + 2] - y.data[j + 2]));
+      let differing = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
         let best = 255;
-        for (const j of [i, i - row, i + row]) {
-          if (j >= 0 && j < y.data.length) best = Math.min(best, Math.abs(x.data[i] - y.data[j]));
-        }
-        most = Math.max(most, best);
+        for (const j of [i, i - row, i + row]) if (j >= 0 && j < y.data.length) best = Math.min(best, distance(i, j));
+        if (best > 48) differing++;
       }
-      return most;
+      return differing / (x.width * x.height);
     }, [a.toString('base64'), b.toString('base64')]);
   } finally {
     await blank.close();
@@ -69,15 +69,26 @@ describe('a Skills view of 600 skills', () => {
   const shownNames = () => page.locator('.skill-card:visible strong').allTextContents();
 
   test('every card has risen by the time the first screen has, within a second', async () => {
-    const ends = await page.evaluate(() =>
-      // A card far down rests from the start: it has no rise at all.
-      [...document.querySelectorAll('.skill-card')].map((el) => el.getAnimations()[0]?.effect.getComputedTiming().endTime ?? 0),
+    const cards = await page.evaluate(() =>
+      [...document.querySelectorAll('.skill-card')].map((el) => {
+        const style = getComputedStyle(el);
+        const ms = (text) => parseFloat(text) * (text.endsWith('ms') ? 1 : 1000);
+        // A card still rising ends at its delay plus the rise; one that has risen,
+        // or rests from the start far down the list, shows at full opacity.
+        return {
+          delay: el.style.animationDelay,
+          end: style.animationName === 'rise' ? ms(style.animationDelay) + ms(style.animationDuration) : 0,
+          rests: style.animationName === 'none' && style.opacity === '1',
+        };
+      }),
     );
-    assert.equal(ends.length, COUNT);
-    assert.equal(ends[1] - ends[0], 28, 'the first cards still rise one after another');
-    assert.ok(Math.max(...ends) <= 1000, `the last rise ends ${Math.max(...ends)} ms after the list appears`);
+    assert.equal(cards.length, COUNT);
+    assert.deepEqual([cards[0].delay, cards[1].delay], ['0ms', '28ms'], 'the first cards still rise one after another');
+    for (const [i, card] of cards.entries()) {
+      assert.ok(card.rests || (card.end > 0 && card.end <= 1000), `card ${i} ends its rise ${card.end} ms after the list appears`);
+    }
     const last = page.locator('.skill-card').last();
-    await last.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('.skill-card:last-child')).opacity === '1');
     assert.equal(await last.evaluate((el) => getComputedStyle(el).opacity), '1');
   });
 
@@ -122,10 +133,11 @@ describe('a Skills view of 600 skills', () => {
       await page.getByRole('button', { name: density, exact: true }).click();
       await page.evaluate(`(${scroller})().scrollTop = ${at} * (${scroller})().scrollHeight`);
       await frame();
+      // Where every card on the screen stands, and its name and figures in it.
       const placesOnScreen = () =>
         page.evaluate(() =>
-          [...document.querySelectorAll('.skill-card')]
-            .map((card) => card.getBoundingClientRect())
+          [...document.querySelectorAll('.skill-card, .skill-card strong, .skill-card .figure')]
+            .map((el) => el.getBoundingClientRect())
             .filter((box) => box.bottom > 0 && box.top < innerHeight)
             .map((box) => [box.x, box.y, box.width, box.height]),
         );
@@ -135,9 +147,9 @@ describe('a Skills view of 600 skills', () => {
       const full = { places: await placesOnScreen(), shot: await page.screenshot() };
       assert.ok(lazy.places.length > 0);
       assert.deepEqual(lazy.places, full.places, `${density}: the cards move once every card is laid out`);
-      // Anything moved or missing differs by far more than a shade.
-      const most = await largestDifference(app.context, lazy.shot, full.shot);
-      assert.ok(most <= 16, `${density}: the screen differs by ${most} once every card is laid out`);
+      // A card drawn blank or moved changes far more than a thousandth of the screen.
+      const share = await differingShare(app.context, lazy.shot, full.shot);
+      assert.ok(share < 0.001, `${density}: ${share} of the screen differs once every card is laid out`);
     }
   });
 });
