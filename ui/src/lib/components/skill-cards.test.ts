@@ -65,6 +65,16 @@ describe('the Installed grid', () => {
     expect(delays().slice(0, 2)).toEqual(['0ms', '28ms']);
   });
 
+  it("lets a card's rise go once it has ended, but not on the end of an animation inside it", async () => {
+    page.skillsLoading = false;
+    page.skillList = many(2);
+    const { container } = render(SkillsView);
+    const [first, second] = cards(container);
+    await fireEvent.animationEnd(second.querySelector('strong')!);
+    await fireEvent.animationEnd(first);
+    expect([first.classList.contains('rise'), second.classList.contains('rise')]).toEqual([false, true]);
+  });
+
   it('shows both records of one path, and moves a favourite out and back by its path', async () => {
     page.skillsLoading = false;
     const twin = named('twin');
