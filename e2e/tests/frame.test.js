@@ -135,10 +135,16 @@ describe('frame, main page and settings', () => {
     await page.reload();
     await page.locator('.foot').waitFor();
     assert.deepEqual(await root(), ['light', 'reduced', 'off']);
-    // Reduced motion: the cards are drawn at once, whatever their position.
-    await page.locator('.rise').first().waitFor();
+    // Reduced motion: the cards are drawn at once, whatever their position; a
+    // card lets its rise go once it has ended, so few may still carry it.
+    await page.locator('.card').first().waitFor();
     const delays = await page.$$eval('.rise', (els) => els.map((e) => getComputedStyle(e).animationDelay));
     assert.ok(delays.every((d) => d === '0s'), delays.join(' '));
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('.card')].every((e) => getComputedStyle(e).opacity === '1'),
+      null,
+      { timeout: 5000 },
+    );
     await page.getByRole('button', { name: 'Settings' }).click();
     assert.equal(await page.getByRole('switch', { name: 'Reduce motion' }).getAttribute('aria-checked'), 'true');
     // Put everything back for the tests after this one.

@@ -21,7 +21,8 @@ describe('the views', () => {
   after(() => app.close());
 
   const installedCount = () => page.locator('.group-head', { hasText: 'Installed' }).locator('.count').textContent();
-  const skillNames = () => page.locator('.skill-card strong').allTextContents();
+  // The cards a search hides stay built, out of sight.
+  const skillNames = () => page.locator('.skill-card:visible strong').allTextContents();
 
   test('the scan fills the Skills view: personal cards and one deck for the plugin', async () => {
     assert.equal(await installedCount(), '20 Skills');

@@ -45,6 +45,26 @@ export function plainSkills(visible: readonly SkillInfo[], favorites: ReadonlySe
   return visible.filter((skill) => !hasPlugin(skill) && !favorites.has(skill.path));
 }
 
+/** A skill with the key its card is kept by. */
+export interface KeyedSkill {
+  key: string;
+  skill: SkillInfo;
+}
+
+/**
+ * Keys the records by path, so a card stays the same card whatever the search
+ * shows around it. A path that comes again gets its repeat count after a NUL
+ * (which no path holds), so two records of one path are both shown.
+ */
+export function keyedByPath(list: readonly SkillInfo[]): KeyedSkill[] {
+  const seen = new Map<string, number>();
+  return list.map((skill) => {
+    const repeat = seen.get(skill.path) ?? 0;
+    seen.set(skill.path, repeat + 1);
+    return { key: repeat === 0 ? skill.path : `${skill.path}\0${repeat}`, skill };
+  });
+}
+
 
 export function qualityText(quality: string): string {
   if (quality === 'good') return 'Good description';

@@ -1,0 +1,322 @@
+// The Skills view at 12, 1,000 and 5,000 skills, as a heavy user feels it:
+// generated homes, the page in chromium against the real back end
+// (build/morvane-test-server through the e2e harness), each figure beside a
+// reference measured in the same run, medians of interleaved runs.
+//
+//   node e2e/bench/skills_view.js [--runs=5] [--sizes=12,1000,5000] [--cap=30]
+//
+// A "frame" below is the next frame the engine produces after a change:
+// requestAnimationFrame, then a task, so the time includes style, layout and
+// paint of that change. References:
+//   - a static copy: the content column's rendered HTML put back into the
+//     same page with no script behind it (built from its HTML; un-hiding the
+//     cards a search hid);
+//   - the same figure with reduced motion, or at 12 skills.
+// `--cap` bounds, in seconds, how long the run waits for the last card and
+// for the page to go quiet; a figure that hits it prints as "> cap".
+//
+// When e2e/bench/window_start.sh is present, the real window's start-up
+// figures are printed after the table for the same homes.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startApp } from '../harness.js';
+import { contentScroller } from '../scroller.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const option = (name, fallback) => {
+  const arg = process.argv.find((a) => a.startsWith(`--${name}=`));
+  return arg ? arg.slice(name.length + 3) : fallback;
+};
+const RUNS = Number(option('runs', '5'));
+const SIZES = option('sizes', '12,1000,5000').split(',').map(Number);
+const CAP_MS = Number(option('cap', '30')) * 1000;
+
+// Nine topics, one per skill in turn: a search for one finds a ninth of them.
+const TOPICS = ['aurora', 'basalt', 'cinder', 'delta', 'ember', 'fjord', 'glacier', 'harbor', 'iris'];
+const NARROW = TOPICS[0];
+const VERBS = ['Drafts', 'Reviews', 'Summarises', 'Checks', 'Plans', 'Explains'];
+
+function makeHome(n) {
+  const base = mkdtempSync(path.join(tmpdir(), `morvane-bench-${n}-`));
+  const skills = path.join(base, 'home', '.claude', 'skills');
+  for (let i = 0; i < n; i++) {
+    const name = `skill-${String(i).padStart(4, '0')}`;
+    const topic = TOPICS[i % TOPICS.length];
+    const words = 'with the notes and files a project keeps beside its code '.repeat(1 + (i % 3));
+    const description = `${VERBS[i % VERBS.length]} ${topic} work ${words}when a task asks for it.`;
+    const dir = path.join(skills, name);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(path.join(dir, 'SKILL.md'), `---\nname: ${name}\ndescription: ${description}\n---\n\n# ${name}\n`);
+  }
+  return { base, home: path.join(base, 'home') };
+}
+
+// Page-side helpers, installed before the page's own scripts run.
+const probe = `
+  window.__bench = { scanAt: 0, listAt: 0, paintedAt: 0 };
+  window.__frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const post = window.__morvanePost;
+  if (typeof post === 'function') {
+    window.__morvanePost = (text) => post(text).then((answer) => {
+      if (text.includes('"scan_skills"')) window.__bench.scanAt = performance.now();
+      return answer;
+    });
+  }
+  new MutationObserver((_, observer) => {
+    if (!document.querySelector('.skill-card')) return;
+    observer.disconnect();
+    window.__bench.listAt = performance.now();
+    window.__frame().then(() => (window.__bench.paintedAt = performance.now()));
+  }).observe(document, { childList: true, subtree: true });
+`;
+
+const findScroller = `(${contentScroller})()`;
+
+// The browser's processes (this script starts one at a time): their CPU ticks and the page's renderer PSS.
+function descendants(root = process.pid) {
+  const parent = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {}
+  }
+  const out = [root];
+  for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parent) if (ppid === out[i]) out.push(pid);
+  return out.filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('chrom');
+    } catch {
+      return false;
+    }
+  });
+}
+const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK']).toString());
+function cpuMs(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const f = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(f[11]) + Number(f[12]);
+    } catch {}
+  }
+  return ticks * TICK_MS;
+}
+function rendererPssMb(pids) {
+  let best = 0;
+  for (const pid of pids) {
+    try {
+      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+      best = Math.max(best, kb / 1024);
+    } catch {}
+  }
+  return best;
+}
+
+// Samples CPU every 250 ms; quiet is the start of the first second in which
+// all the browser's processes together used less than a tenth of one core.
+async function quietAfter(startedAt, until) {
+  const samples = [];
+  while (Date.now() < until) {
+    samples.push({ t: Date.now(), cpu: cpuMs(descendants()) });
+    for (let i = 0; i < samples.length; i++) {
+      const end = samples.findIndex((s, j) => j > i && s.t - samples[i].t >= 1000);
+      if (end < 0) break;
+      if (samples[end].cpu - samples[i].cpu < 0.1 * (samples[end].t - samples[i].t)) {
+        return Math.max(0, samples[i].t - startedAt);
+      }
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return Infinity;
+}
+
+const inPage = {
+  // Types into the search field the way the field's input event delivers it.
+  type: (page, value) =>
+    page.evaluate(async (v) => {
+      const input = document.querySelector('input[type=search]');
+      const t0 = performance.now();
+      input.value = v;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      await window.__frame();
+      return performance.now() - t0;
+    }, value),
+  // Median frame interval while the content scrolls 120 px a frame.
+  scroll: (page) =>
+    page.evaluate(async (find) => {
+      const scroller = eval(find);
+      scroller.scrollTop = 0;
+      await window.__frame();
+      const stamps = [];
+      await new Promise((resolve) => {
+        const step = (t) => {
+          stamps.push(t);
+          scroller.scrollTop += 120;
+          if (stamps.length < 60) requestAnimationFrame(step);
+          else resolve();
+        };
+        requestAnimationFrame(step);
+      });
+      scroller.scrollTop = 0;
+      const gaps = stamps.slice(1).map((t, i) => t - stamps[i]).sort((a, b) => a - b);
+      return gaps[Math.floor(gaps.length / 2)];
+    }, findScroller),
+  motion: (page, reduced) =>
+    page.evaluate(async (r) => {
+      if (r) document.documentElement.setAttribute('data-motion', 'reduced');
+      else document.documentElement.removeAttribute('data-motion');
+      await window.__frame();
+    }, reduced),
+};
+
+async function measure(n, home) {
+  const app = await startApp({ home });
+  const { page } = app;
+  const f = {};
+  try {
+    await page.addInitScript({ content: probe });
+    await page.goto(app.url);
+    await page.waitForFunction(() => window.__bench.paintedAt > 0, null, { timeout: 120_000 });
+    const listSeenAt = Date.now();
+    const bench = await page.evaluate(() => window.__bench);
+    f.shown = bench.paintedAt;
+    f.painted = bench.paintedAt - (bench.scanAt || bench.listAt);
+
+    // The last card reaches full opacity, and the browser goes quiet.
+    const until = listSeenAt + CAP_MS;
+    const quiet = quietAfter(listSeenAt, until);
+    f.lower = await page
+      .waitForFunction(
+        (listAt) => {
+          const cards = document.querySelectorAll('.skill-card');
+          const last = cards[cards.length - 1];
+          return last && getComputedStyle(last).opacity === '1' && performance.now() - listAt;
+        },
+        bench.listAt,
+        { polling: 'raf', timeout: Math.max(1, until - Date.now()) },
+      )
+      .then((h) => h.jsonValue())
+      .catch(() => Infinity);
+    f.quiet = await quiet;
+    f.pss = rendererPssMb(descendants());
+
+    await page.locator('input[type=search]').focus();
+    f.key = (await inPage.type(page, ' ')) ;
+    await inPage.type(page, '');
+    f.scroll = await inPage.scroll(page);
+    await inPage.type(page, NARROW);
+    await page.waitForTimeout(1500);
+    f.clear = await inPage.type(page, '');
+    await page.waitForTimeout(1500);
+
+    // Away to the MCP view and back.
+    const entry = (label) =>
+      `[...document.querySelectorAll('.sidebar button')].find((b) => b.textContent.trim().startsWith('${label}'))`;
+    await page.evaluate(`${entry('MCPs')}.click()`);
+    await page.waitForTimeout(800);
+    f.back = await page.evaluate(async (find) => {
+      const entry = eval(find);
+      const t0 = performance.now();
+      entry.click();
+      while (!document.querySelector('.skill-card')) await new Promise((r) => setTimeout(r, 0));
+      await window.__frame();
+      return performance.now() - t0;
+    }, entry('Skills'));
+    await page.waitForTimeout(1500);
+
+    // References: the same key and scroll with reduced motion.
+    await inPage.motion(page, true);
+    f.keyRef = await inPage.type(page, ' ');
+    await inPage.type(page, '');
+    f.scrollRef = await inPage.scroll(page);
+    await inPage.motion(page, false);
+
+    // References: a static copy of the rendered content column.
+    const statics = await page.evaluate(async (narrow) => {
+      const main = document.querySelector('main');
+      const html = main.innerHTML;
+      main.innerHTML = '';
+      await window.__frame();
+      let t0 = performance.now();
+      main.innerHTML = html;
+      await window.__frame();
+      const built = performance.now() - t0;
+      const hidden = [...main.querySelectorAll('.skill-card')].filter((c) => !c.textContent.includes(narrow));
+      for (const card of hidden) card.style.display = 'none';
+      await window.__frame();
+      await new Promise((r) => setTimeout(r, 1000));
+      t0 = performance.now();
+      for (const card of hidden) card.style.display = '';
+      await window.__frame();
+      return { built, unhide: performance.now() - t0 };
+    }, NARROW);
+    f.built = statics.built;
+    f.unhide = statics.unhide;
+  } finally {
+    await app.close();
+  }
+  return f;
+}
+
+// The real window's start-up figures, when that benchmark is in the tree.
+function windowStart(homes) {
+  const script = path.join(here, 'window_start.sh');
+  if (!existsSync(script)) return 'e2e/bench/window_start.sh is not in this tree: no real-window figures.';
+  const out = [];
+  for (const [n, home] of homes) {
+    const run = spawnSync(script, [home], { encoding: 'utf8' });
+    out.push(`${n} skills:\n${(run.stdout || '') + (run.stderr || '')}`.trimEnd());
+  }
+  return out.join('\n');
+}
+
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)];
+};
+const ms = (v) => (v === Infinity ? `> ${CAP_MS / 1000} s` : v >= 1000 ? `${(v / 1000).toFixed(2)} s` : `${Math.round(v)} ms`);
+const mb = (v) => `${Math.round(v)} MB`;
+
+async function main() {
+  const homes = new Map(SIZES.map((n) => [n, makeHome(n)]));
+  const results = new Map(SIZES.map((n) => [n, []]));
+  try {
+    for (let run = 0; run < RUNS; run++) {
+      for (const n of SIZES) {
+        results.get(n).push(await measure(n, homes.get(n).home));
+        process.stderr.write(`run ${run + 1}/${RUNS}, ${n} skills done\n`);
+      }
+    }
+    const at = (n, key) => median(results.get(n).map((r) => r[key]));
+    const small = SIZES[0];
+    const rows = [];
+    for (const n of SIZES.slice(1)) {
+      rows.push(
+        [n, 'start to skills shown, Chromium', ms(at(n, 'shown')), `${small} skills: ${ms(at(small, 'shown'))}`],
+        [n, 'lower cards visible after the list appears', ms(at(n, 'lower')), `${small} skills: ${ms(at(small, 'lower'))}`],
+        [n, 'cards painted after the scan answers', ms(at(n, 'painted')), `built from its HTML: ${ms(at(n, 'built'))}`],
+        [n, `clearing a narrow search ("${NARROW}")`, ms(at(n, 'clear')), `un-hiding the same cards: ${ms(at(n, 'unhide'))}`],
+        [n, 'back to Skills from the MCP view', ms(at(n, 'back')), `${small} skills: ${ms(at(small, 'back'))}`],
+        [n, 'key that leaves the result unchanged', ms(at(n, 'key')), `reduced motion: ${ms(at(n, 'keyRef'))}`],
+        [n, 'scroll frame time, median', ms(at(n, 'scroll')), `reduced motion: ${ms(at(n, 'scrollRef'))}`],
+        [n, 'web process memory (PSS)', mb(at(n, 'pss')), `${small} skills: ${mb(at(small, 'pss'))}`],
+        [n, 'CPU quiet after the list appears', ms(at(n, 'quiet')), `${small} skills: ${ms(at(small, 'quiet'))}`],
+      );
+    }
+    console.log(`Skills view in chromium, medians of ${RUNS} interleaved runs\n`);
+    console.log('| at | figure | measured | reference in the same run |');
+    console.log('|---:|---|---:|---|');
+    for (const r of rows) console.log(`| ${r[0].toLocaleString('en')} | ${r.slice(1).join(' | ')} |`);
+    console.log(`\nReal window:\n${windowStart([...homes].map(([n, h]) => [n, h.home]))}`);
+  } finally {
+    for (const { base } of homes.values()) rmSync(base, { recursive: true, force: true });
+  }
+}
+
+await main();
