@@ -95,11 +95,14 @@ export async function startApp(options = {}) {
   });
   const context = await browser.newContext({ viewport: { width: 1180, height: 820 } });
   // The binding and the init scripts are not subject to the page's policy,
-  // just as the window's user scripts are not.
+  // just as the window's user scripts are not. Each message carries its
+  // place in the page's order, which the server keeps as the window does.
+  let sent = 0;
   await context.exposeBinding('__morvanePost', (source, text) =>
     post('/ipc', text, {
       'X-Morvane-Page-Uri': source.frame.url(),
       'X-Morvane-Top-Frame': source.frame === source.page.mainFrame() ? '1' : '0',
+      'X-Morvane-Seq': String(sent++),
     }),
   );
   await context.addInitScript({
