@@ -26,7 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 failed() { echo "window busy test: $*" >&2; exit 1; }
-now_ms() { date +%s%3N; }
+. "$here/window_lib.sh"
 
 home="$scratch/home"
 mkdir -p "$home/.claude/skills" "$scratch/bin" "$scratch/work"
@@ -63,68 +63,9 @@ stored_ids() { node -e 'console.log(JSON.parse(require("fs").readFileSync(proces
 layout=$(cd "$here" && MORVANE_BUILD_DIR="$build" node window_layout.js "$home" 1600 1200)
 coord() { node -e 'const p = JSON.parse(process.argv[1])[process.argv[2]]; console.log(p.x, p.y)' "$layout" "$1"; }
 
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
+start_display
+start_app() { start_window Morvane "$app"; }
 
-# Starts the program; sets `window` once it is mapped and `mapped_ms` to the time that took.
-start_app() {
-  local started
-  started=$(now_ms)
-  "$app" 2>"$scratch/app-stderr" &
-  app_pid=$!
-  window=
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || failed "the program ended before its window showed: $(cat "$scratch/app-stderr")"
-    sleep 0.02
-  done
-  [ -n "$window" ] || failed "no window titled Morvane appeared"
-  mapped_ms=$(($(now_ms) - started))
-  start_ms=$started
-}
-
-# The words in a part of the window (WxH+X+Y, default all of it), read from a
-# screenshot: "left top width height word" a line, in window pixels.
-words() {
-  import -window "$window" "$scratch/shot.png" 2>/dev/null || return 0
-  local crop=${1:-}
-  local x0=0 y0=0
-  if [ -n "$crop" ]; then
-    x0=$(echo "$crop" | cut -d+ -f2) y0=$(echo "$crop" | cut -d+ -f3)
-    convert "$scratch/shot.png" -crop "$crop" +repage -colorspace Gray -negate -resize 200% "$scratch/ocr.png"
-  else
-    convert "$scratch/shot.png" -colorspace Gray -negate -resize 200% "$scratch/ocr.png"
-  fi
-  OMP_THREAD_LIMIT=1 tesseract "$scratch/ocr.png" - --psm 11 tsv 2>/dev/null |
-    awk -F'\t' -v x0="$x0" -v y0="$y0" \
-      'NR > 1 && $12 != "" { printf "%d %d %d %d %s\n", x0 + $7 / 2, y0 + $8 / 2, $9 / 2, $10 / 2, $12 }'
-}
-# Waits until the part of the window shows `word` (an extended regular
-# expression): `tries` readings.
-wait_for_word() {
-  for _ in $(seq "${2:-20}"); do
-    words "${3:-}" >"$scratch/words"
-    grep -Eq " $1\$" "$scratch/words" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# The number of colours on the window: a blank one has a handful.
-colours() {
-  import -window "$window" "$scratch/shot.png" 2>/dev/null || { echo 0; return; }
-  identify -format '%k' "$scratch/shot.png" 2>/dev/null || echo 0
-}
-wait_painted() {
-  for _ in $(seq 200); do
-    [ "$(colours)" -gt 50 ] && return 0
-    sleep 0.05
-  done
-  failed "the window stayed blank"
-}
 # Ends the program through the page's own Close button, at the right end of its title bar.
 close_window() {
   local width
@@ -145,20 +86,13 @@ close_window() {
 }
 
 # The yardstick: how long a bare web view window takes to map on this machine
-# now (the longer of two tries). On a machine so loaded that it takes longer than 0.75 s, the bound
-# below grows with it.
+# now (the longer of two tries). On a machine so loaded that it takes longer
+# than 0.75 s, the bound below grows with it.
 bare_ms=0
 for _ in 1 2; do
-  "$build/bench/morvane-bare-window" Bare >/dev/null 2>&1 &
-  bare_pid=$!
-  bare_started=$(now_ms)
-  for _ in $(seq 1000); do
-    xdotool search --onlyvisible --name '^Bare$' >/dev/null 2>&1 && break
-    sleep 0.02
-  done
-  took=$(($(now_ms) - bare_started))
-  [ "$took" -gt "$bare_ms" ] && bare_ms=$took
-  kill "$bare_pid" && wait "$bare_pid" 2>/dev/null || true
+  start_window Bare "$build/bench/morvane-bare-window"
+  [ "$mapped_ms" -gt "$bare_ms" ] && bare_ms=$mapped_ms
+  kill "$app_pid" && wait "$app_pid" 2>/dev/null || true
 done
 bound_ms=$((2 * bare_ms > 1500 ? 2 * bare_ms : 1500))
 
@@ -202,4 +136,4 @@ sleep 1.5
 [ "$(stored_ids)" = "bravo charlie" ] || failed "after a double press on Alpha's delete button the profiles are: $(stored_ids)"
 close_window
 
-echo "window busy test: mapped after $first_mapped_ms ms (a bare web view: $bare_ms ms), page read back after $painted_ms ms, closed in $closed_ms ms; passed"
+echo "window busy test: mapped after $first_mapped_ms ms (a bare web view: $bare_ms ms), painted after $painted_ms ms, closed in $closed_ms ms; passed"
