@@ -1,6 +1,16 @@
-# Shared by the window scripts (sourced): a display, a window found by its
-# title, and what it shows read back from screenshots. The caller sets
-# `scratch` (a temp directory) and defines `failed MESSAGE`.
+# Shared by the window scripts (sourced): a scratch directory removed at exit
+# with the display and the program started, a window found by its title, and
+# what it shows read back from screenshots. The caller defines
+# `failed MESSAGE`.
+
+scratch=$(mktemp -d)
+xvfb_pid= app_pid=
+window_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap window_cleanup EXIT
 
 now_ms() { date +%s%3N; }
 

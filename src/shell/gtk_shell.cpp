@@ -108,14 +108,16 @@ void GtkShell::create() {
                                                                          nullptr);
   g_signal_connect(content, "script-message-with-reply-received::morvane",
                    G_CALLBACK(&GtkShell::on_message), this);
+  // The page holds back a click that follows a change under the pointer
+  // within the system's double-click time and distance; it reads them here.
+  gint double_click_ms = 400, double_click_px = 5;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms,
+               "gtk-double-click-distance", &double_click_px, nullptr);
+  const std::string double_click = "window.__MORVANE_DOUBLE_CLICK__ = {ms: " +
+                                   std::to_string(double_click_ms) +
+                                   ", px: " + std::to_string(double_click_px) + "};";
   // The bridge and the plugins' scripts go into the top frame only: no
   // frame below it gets window.__MORVANE__.
-  // The page holds back a click that follows a change under the pointer
-  // within the system's double-click time; this is where it reads that time.
-  gint double_click_ms = 400;
-  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms, nullptr);
-  const std::string double_click =
-      "window.__MORVANE_DOUBLE_CLICK_MS__ = " + std::to_string(double_click_ms) + ";";
   std::vector<std::string_view> scripts = {bridge_script(), double_click};
   for (std::string_view script : router_.page_scripts()) scripts.push_back(script);
   for (std::string_view script : scripts) {

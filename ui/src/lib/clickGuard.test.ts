@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clickHeld, DEFAULT_DOUBLE_CLICK_MS, holdClicks, installClickGuard, releaseClicks } from './clickGuard';
+import { clickHeld, DEFAULT_DOUBLE_CLICK, holdClicks, installClickGuard, pointerAt, releaseClicks } from './clickGuard';
 import { installFakeShell } from './testing/fake-shell';
-import { deleteLoadout, openEditor, saveLoadout } from './loadouts';
+import { blankLoadout, deleteLoadout, openEditor, saveLoadout } from './loadouts';
 import { startLaunch } from './launch';
 import { page, resetPage } from './state.svelte';
 import type { Loadout } from './types';
@@ -9,36 +9,50 @@ import type { Loadout } from './types';
 beforeEach(() => {
   releaseClicks();
   resetPage();
-  delete window.__MORVANE_DOUBLE_CLICK_MS__;
+  delete window.__MORVANE_DOUBLE_CLICK__;
 });
+
+const { ms: T } = DEFAULT_DOUBLE_CLICK;
+const here = { x: 100, y: 200 };
 
 describe('the hold after a change', () => {
   it('swallows a burst of clicks until the pointer has been still for the double-click time', () => {
+    pointerAt(here);
     holdClicks(1000);
     // Clicks 150 ms apart: each one prolongs the hold, however long the burst goes on.
-    const burst = [1150, 1300, 1450, 1600, 1750, 1900, 2050].map((t) => clickHeld(t));
+    const burst = [1150, 1300, 1450, 1600, 1750, 1900, 2050].map((t) => clickHeld(here, t));
     expect(burst).toEqual([true, true, true, true, true, true, true]);
-    expect(clickHeld(2050 + DEFAULT_DOUBLE_CLICK_MS - 1)).toBe(true);
-    const last = 2050 + DEFAULT_DOUBLE_CLICK_MS - 1;
-    expect(clickHeld(last + DEFAULT_DOUBLE_CLICK_MS)).toBe(false);
+    expect(clickHeld(here, 2050 + T - 1)).toBe(true);
+    const last = 2050 + T - 1;
+    expect(clickHeld(here, last + T)).toBe(false);
   });
 
-  it('lets a click through that comes after the double-click time, and any without a change', () => {
-    expect(clickHeld(5)).toBe(false);
+  it('lets a click through that comes later, goes elsewhere, or follows no change', () => {
+    pointerAt(here);
+    expect(clickHeld(here, 5)).toBe(false);
     holdClicks(1000);
-    expect(clickHeld(1000 + DEFAULT_DOUBLE_CLICK_MS)).toBe(false);
+    expect(clickHeld({ x: 104, y: 203 }, 1100)).toBe(true); // a hand's jitter: the same place
+    expect(clickHeld({ x: 140, y: 200 }, 1200)).toBe(false); // the toast's close button, say
+    expect(clickHeld(here, 1100 + T)).toBe(false);
   });
 
-  it("uses the system's double-click time where the shell gives it", () => {
-    window.__MORVANE_DOUBLE_CLICK_MS__ = 250;
+  it('holds clicks anywhere when the pointer was never seen', () => {
     holdClicks(0);
-    expect(clickHeld(240)).toBe(true);
-    expect(clickHeld(489)).toBe(true);
-    expect(clickHeld(740)).toBe(false);
-    // A nonsense value falls back to the default.
-    window.__MORVANE_DOUBLE_CLICK_MS__ = 0;
+    expect(clickHeld({ x: 900, y: 900 }, 10)).toBe(true);
+  });
+
+  it("uses the system's double-click time and distance where the shell gives them", () => {
+    window.__MORVANE_DOUBLE_CLICK__ = { ms: 250, px: 40 };
+    pointerAt(here);
+    holdClicks(0);
+    expect(clickHeld({ x: 130, y: 200 }, 240)).toBe(true);
+    expect(clickHeld(here, 489)).toBe(true);
+    expect(clickHeld(here, 740)).toBe(false);
+    // Nonsense values fall back to the defaults.
+    window.__MORVANE_DOUBLE_CLICK__ = { ms: 0, px: 'far' };
     holdClicks(1000);
-    expect(clickHeld(1400)).toBe(true);
+    expect(clickHeld({ x: 130, y: 200 }, 1010)).toBe(false);
+    expect(clickHeld(here, 1400)).toBe(true);
   });
 });
 
@@ -57,9 +71,11 @@ describe('the guard on the window', () => {
     stop();
     button.remove();
   });
-  const click = (detail: number) => button.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, detail }));
+  const click = (detail: number) =>
+    button.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, detail, clientX: 10, clientY: 10 }));
 
   it('stops a pointer click during a hold before any element sees it', () => {
+    window.dispatchEvent(new MouseEvent('pointerdown', { clientX: 10, clientY: 12 }));
     holdClicks();
     expect(click(1)).toBe(false); // default prevented: a check box beneath does not toggle either
     expect(click(2)).toBe(false);
@@ -82,20 +98,7 @@ describe('the guard on the window', () => {
   });
 });
 
-const own = (id: string, name = id): Loadout => ({
-  id,
-  name,
-  note: '',
-  agent: 'claude',
-  workdir: '/w',
-  skills: [],
-  mcps: [],
-  model: null,
-  effort: null,
-  prompt: null,
-  skipPerms: false,
-  builtin: false
-});
+const own = (id: string, name = id): Loadout => ({ ...blankLoadout(() => id), name, workdir: '/w' });
 
 /** A command whose answer the test gives when it likes. */
 function deferred() {
@@ -114,14 +117,14 @@ describe('the actions that move things', () => {
     await Promise.all([first, second]);
     expect(shell.calls.filter((c) => c.cmd === 'delete_profile')).toHaveLength(1);
     expect(page.toastText).toBe('"Alpha" deleted.');
-    expect(clickHeld()).toBe(true);
+    expect(clickHeld(here)).toBe(true);
   });
 
   it('a failed delete moves nothing and holds nothing', async () => {
     installFakeShell({ delete_profile: () => { throw 'profile not found: a'; } });
     await deleteLoadout(own('a'));
     expect(page.toastText).toBe('Delete failed: profile not found: a');
-    expect(clickHeld()).toBe(false);
+    expect(clickHeld(here)).toBe(false);
   });
 
   it('a double press on Save saves once and holds clicks once the editor closes', async () => {
@@ -130,13 +133,13 @@ describe('the actions that move things', () => {
     openEditor(own('n', 'New'));
     const first = saveLoadout();
     const second = saveLoadout();
-    expect(clickHeld()).toBe(false);
+    expect(clickHeld(here)).toBe(false);
     gate.answer(null);
     await Promise.all([first, second]);
     expect(shell.calls.filter((c) => c.cmd === 'save_profile')).toHaveLength(1);
     expect(page.editing).toBeNull();
     expect(page.toastText).toBe('Saved.');
-    expect(clickHeld()).toBe(true);
+    expect(clickHeld(here)).toBe(true);
   });
 
   it('a launch pressed again while it runs is sent once; its end holds clicks', async () => {
@@ -150,6 +153,6 @@ describe('the actions that move things', () => {
     await first;
     expect(shell.calls.filter((c) => c.cmd === 'launch_agent')).toHaveLength(1);
     expect(page.launching).toBeNull();
-    expect(clickHeld()).toBe(true);
+    expect(clickHeld(here)).toBe(true);
   });
 });
