@@ -196,7 +196,19 @@ bool gated_handler(std::string_view name, const Payload&, const Responder& respo
   return true;
 }
 
+void open_gate() {
+  {
+    const std::lock_guard<std::mutex> lock(gate_mutex);
+    gate_open = true;
+  }
+  gate_wake.notify_all();
+}
+
 TEST(CommandWorkers, GoingAwayWaitsForNoCommandAndDropsTheQueuedOnes) {
+  // However the test ends, the held save is let go, so no worker is left waiting.
+  struct OpenAtEnd {
+    ~OpenAtEnd() { open_gate(); }
+  } open_at_end;
   Answers answers;
   auto workers = std::make_unique<CommandWorkers>(&gated_handler);
   ASSERT_TRUE(workers->submit("save_profile", args(json::object()), answers.to("save")));
@@ -208,11 +220,7 @@ TEST(CommandWorkers, GoingAwayWaitsForNoCommandAndDropsTheQueuedOnes) {
   auto gone = std::async(std::launch::async, [&] { workers.reset(); });
   ASSERT_EQ(gone.wait_for(10s), std::future_status::ready);
 
-  {
-    const std::lock_guard<std::mutex> lock(gate_mutex);
-    gate_open = true;
-  }
-  gate_wake.notify_all();
+  open_gate();
   ASSERT_TRUE(pump_until([&] { return answers.has("save"); }));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(served, 1);
