@@ -103,9 +103,15 @@ export async function startApp(options = {}) {
   // The binding and the init scripts are not subject to the page's policy,
   // just as the window's user scripts are not. As in the window, the binding
   // is reachable from every frame and carries the top frame's address, and
-  // the bridge and opener scripts go into the top frame only.
+  // the bridge and opener scripts go into the top frame only. Each message
+  // carries its place in the page's order, which the server keeps as the
+  // window does.
+  let sent = 0;
   await context.exposeBinding('__morvanePost', (source, text) =>
-    post('/ipc', text, { 'X-Morvane-Page-Uri': source.page.url() }),
+    post('/ipc', text, {
+      'X-Morvane-Page-Uri': source.page.url(),
+      'X-Morvane-Seq': String(sent++),
+    }),
   );
   const topFrameOnly = (script) => `if (window === window.top) {\n${script}\n}`;
   await context.addInitScript({

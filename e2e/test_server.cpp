@@ -7,7 +7,8 @@
 //   GET  <any path>  an asset, by the same rules as the window's scheme
 //   POST /ipc        one bridge message; the header X-Morvane-Page-Uri holds
 //                    the address of the sending page's top frame, as the
-//                    window reads it; answers the bridge's {"ok": …} /
+//                    window reads it, and X-Morvane-Seq its place (0, 1, …)
+//                    in the page's order; answers the bridge's {"ok": …} /
 //                    {"err": …} text. Like the window, the server cannot tell
 //                    which frame sent a message and does not try: what keeps
 //                    other frames off the bridge is said in src/shell/router.h
@@ -17,8 +18,11 @@
 //                    for a cancelled dialog
 // Each connection is read on a thread of its own (the browser opens sockets
 // it may never use), and one lock serves the requests one at a time, as the
-// window's thread does. An operation that answers later (the updater's)
-// comes back through dispatch(), which takes the same lock.
+// window's thread does. Messages are routed in the page's order (the
+// sockets may deliver them in another), and the program's commands run on
+// the window's own CommandWorkers; their answers, like an operation that
+// answers later (the updater's), come back through dispatch(), which takes
+// the same lock.
 // The updater's feed, key and trusted certificates come from the variables
 // MORVANE_TEST_UPDATER_ENDPOINT, MORVANE_TEST_UPDATER_PUBKEY and
 // MORVANE_TEST_UPDATER_CA when they are set.
@@ -28,7 +32,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -42,6 +48,7 @@
 #include "app/asset_serving.h"
 #include "lib/dispatch_command.h"
 #include "shell/application.h"
+#include "shell/command_workers.h"
 #include "shell/fake_host.h"
 #include "shell/module.h"
 #include "shell/router.h"
@@ -62,7 +69,31 @@ struct Request {
   std::string method;
   std::string path;
   std::string page_uri;
+  std::optional<long long> seq;
   std::string body;
+};
+
+// The page's order: the message numbered N is routed only after N - 1, as
+// the window's thread receives them in the order the page sent them. One
+// that never arrives holds the next back for a second at most.
+class PageOrder {
+ public:
+  void wait_turn(long long seq) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::seconds(1), [&] { return next_ >= seq; });
+  }
+  void done(long long seq) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      next_ = std::max(next_, seq + 1);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  long long next_ = 0;
 };
 
 std::string header_value(const std::string& head, std::string_view name) {
@@ -97,6 +128,9 @@ std::optional<Request> read_request(int fd) {
   request.method = head.substr(0, space);
   request.path = head.substr(space + 1, space2 - space - 1);
   request.page_uri = header_value(head, "X-Morvane-Page-Uri");
+  if (const std::string seq = header_value(head, "X-Morvane-Seq"); !seq.empty()) {
+    request.seq = std::stoll(seq);
+  }
   const std::string length_text = header_value(head, "Content-Length");
   const std::size_t length = length_text.empty() ? 0 : std::stoul(length_text);
   request.body = data.substr(head_end + 4);
@@ -164,8 +198,13 @@ int main() {
   const std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
   morvane::shell::FakeHost host;
+  morvane::shell::CommandWorkers workers(&morvane::dispatch_command);
+  PageOrder page_order;
   const morvane::shell::Router router(
-      *context, host, origin, &morvane::dispatch_command,
+      *context, host, origin,
+      [&workers](std::string_view name, morvane::Payload payload, morvane::shell::Reply reply) {
+        return workers.submit(name, std::move(payload), std::move(reply));
+      },
       {morvane::shell::app_module(), morvane::shell::window_module(),
        morvane::shell::opener_plugin(), morvane::shell::dialog_plugin(),
        morvane::shell::process_plugin(),
@@ -179,6 +218,7 @@ int main() {
       // The answer may come after route() returns; wait for it unlocked.
       auto answer = std::make_shared<std::promise<std::string>>();
       auto answered = answer->get_future();
+      if (request->seq) page_order.wait_turn(*request->seq);
       {
         const std::lock_guard<std::mutex> one_at_a_time(serving);
         const morvane::shell::CallSource source{"main", request->page_uri};
@@ -186,6 +226,7 @@ int main() {
           answer->set_value(morvane::shell::reply_envelope(result));
         });
       }
+      if (request->seq) page_order.done(*request->seq);
       if (answered.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
         respond(fd, 200, "application/json", R"({"err":"no answer"})");
       } else {

@@ -15,14 +15,14 @@
 // `--cap` bounds, in seconds, how long the run waits for the last card and
 // for the page to go quiet; a figure that hits it prints as "> cap".
 //
-// When e2e/bench/window_start.sh is present, the real window's start-up
-// figures are printed after the table for the same homes.
+// After the table, e2e/bench/window_start.sh prints the real window's
+// start-up figures (its own homes of 12 and 1,000 skills).
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startApp } from '../harness.js';
+import { buildDir, startApp } from '../harness.js';
 import { contentScroller } from '../scroller.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -264,16 +264,10 @@ async function measure(n, home) {
   return f;
 }
 
-// The real window's start-up figures, when that benchmark is in the tree.
-function windowStart(homes) {
-  const script = path.join(here, 'window_start.sh');
-  if (!existsSync(script)) return 'e2e/bench/window_start.sh is not in this tree: no real-window figures.';
-  const out = [];
-  for (const [n, home] of homes) {
-    const run = spawnSync(script, [home], { encoding: 'utf8' });
-    out.push(`${n} skills:\n${(run.stdout || '') + (run.stderr || '')}`.trimEnd());
-  }
-  return out.join('\n');
+// The real window's start-up figures, from the window benchmark.
+function windowStart() {
+  const run = spawnSync(path.join(here, 'window_start.sh'), [buildDir], { encoding: 'utf8' });
+  return `${(run.stdout || '') + (run.stderr || '')}`.trimEnd();
 }
 
 const median = (values) => {
@@ -313,7 +307,7 @@ async function main() {
     console.log('| at | figure | measured | reference in the same run |');
     console.log('|---:|---|---:|---|');
     for (const r of rows) console.log(`| ${r[0].toLocaleString('en')} | ${r.slice(1).join(' | ')} |`);
-    console.log(`\nReal window:\n${windowStart([...homes].map(([n, h]) => [n, h.home]))}`);
+    console.log(`\nReal window:\n${windowStart()}`);
   } finally {
     for (const { base } of homes.values()) rmSync(base, { recursive: true, force: true });
   }

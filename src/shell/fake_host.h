@@ -27,13 +27,13 @@ class FakeHost : public ShellHost {
   void toggle_maximize() override { calls.push_back("toggle_maximize"); }
   void close() override { calls.push_back("close"); }
   void start_dragging() override { calls.push_back("start_dragging"); }
-  Result<void> open_url(const std::string& url) override {
+  void open_url(const std::string& url, Done done) override {
     calls.push_back("open_url " + url);
-    return open_result;
+    done(open_result);
   }
-  Result<void> reveal_item(const std::string& path) override {
+  void reveal_item(const std::string& path, Done done) override {
     calls.push_back("reveal " + path);
-    return {};
+    done({});
   }
   void choose(const FileDialog& dialog, DialogDone done) override {
     calls.push_back("choose");

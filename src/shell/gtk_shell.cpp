@@ -1,5 +1,7 @@
 // The GTK 3 / WebKitGTK 4.1 window shell. Everything here runs on the GTK
-// main thread; other threads come in only through dispatch().
+// main thread, and nothing here waits: the program's commands run on
+// CommandWorkers, the opener's work is GIO's asynchronous calls, and other
+// threads come in only through dispatch().
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +11,7 @@
 
 #include "app/asset_serving.h"
 #include "shell/application.h"
+#include "shell/command_workers.h"
 #include "shell/scripts.h"
 #include "shell/updater/updater.h"
 
@@ -37,7 +40,12 @@ class GtkShell final : public Application, public ShellHost {
  public:
   GtkShell(app::AppContext context, std::vector<Module> modules, CommandHandler handler)
       : context_(std::move(context)),
-        router_(context_, *this, std::string(kAppOrigin), handler, std::move(modules)) {}
+        workers_(handler),
+        router_(context_, *this, std::string(kAppOrigin),
+                [this](std::string_view name, Payload payload, Reply reply) {
+                  return workers_.submit(name, std::move(payload), std::move(reply));
+                },
+                std::move(modules)) {}
 
   ~GtkShell() override {
     if (window_) gtk_widget_destroy(window_);
@@ -55,8 +63,8 @@ class GtkShell final : public Application, public ShellHost {
   void toggle_maximize() override;
   void close() override { gtk_window_close(GTK_WINDOW(window_)); }
   void start_dragging() override;
-  Result<void> open_url(const std::string& url) override;
-  Result<void> reveal_item(const std::string& path) override;
+  void open_url(const std::string& url, Done done) override;
+  void reveal_item(const std::string& path, Done done) override;
   void choose(const FileDialog& dialog, DialogDone done) override;
   void post_message(const std::string& json_text) override;
   void exit(int code) override;
@@ -76,6 +84,7 @@ class GtkShell final : public Application, public ShellHost {
   void begin_move(guint32 time);
 
   app::AppContext context_;
+  CommandWorkers workers_;
   Router router_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -104,9 +113,17 @@ void GtkShell::create() {
                                                                          nullptr);
   g_signal_connect(content, "script-message-with-reply-received::morvane",
                    G_CALLBACK(&GtkShell::on_message), this);
+  // The page holds back a click that follows a change under the pointer
+  // within the system's double-click time and distance; it reads them here.
+  gint double_click_ms = 400, double_click_px = 5;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms,
+               "gtk-double-click-distance", &double_click_px, nullptr);
+  const std::string double_click = "window.__MORVANE_DOUBLE_CLICK__ = {ms: " +
+                                   std::to_string(double_click_ms) +
+                                   ", px: " + std::to_string(double_click_px) + "};";
   // The bridge and the plugins' scripts go into the top frame only: no
   // frame below it gets window.__MORVANE__.
-  std::vector<std::string_view> scripts = {bridge_script()};
+  std::vector<std::string_view> scripts = {bridge_script(), double_click};
   for (std::string_view script : router_.page_scripts()) scripts.push_back(script);
   for (std::string_view script : scripts) {
     const std::string source(script);
@@ -466,40 +483,78 @@ Position GtkShell::cursor_position() {
   return {x * scale, y * scale};
 }
 
-Result<void> GtkShell::open_url(const std::string& url) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    return fail("open " + url + ": " + take_error(error));
-  }
-  return {};
+// Hands `uri` to its default handler; `done` gets the outcome, with `what`
+// in front of an error.
+void launch_default(const std::string& uri, std::string what, ShellHost::Done done) {
+  struct Job {
+    std::string what;
+    ShellHost::Done done;
+  };
+  g_app_info_launch_default_for_uri_async(
+      uri.c_str(), nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Job> job(static_cast<Job*>(data));
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+          return job->done(fail(job->what + ": " + take_error(error)));
+        }
+        job->done({});
+      },
+      new Job{std::move(what), std::move(done)});
 }
 
-Result<void> GtkShell::reveal_item(const std::string& path) {
-  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-  gchar* uri = g_file_get_uri(file.get());
-  const std::string item_uri = uri;
+std::string uri_of(GFile* file) {
+  gchar* uri = g_file_get_uri(file);
+  std::string text = uri;
   g_free(uri);
-  // The file manager's own interface selects the item; without one, the
-  // folder that holds it opens in the default handler.
-  GError* error = nullptr;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    const gchar* items[] = {item_uri.c_str(), nullptr};
-    GVariant* result = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  return text;
+}
+
+// A reveal in flight: asks the file manager to select the item; without one
+// that answers, opens the folder that holds it in its default handler.
+struct Reveal {
+  std::string path;
+  std::string item_uri;
+  std::string parent_uri;
+  ShellHost::Done done;
+
+  static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+    auto* reveal = static_cast<Reveal*>(data);
+    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+    if (!bus) return reveal->open_parent();
+    const gchar* items[] = {reveal->item_uri.c_str(), nullptr};
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems",
+                           g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                           2000, nullptr, &Reveal::on_shown, reveal);
     g_object_unref(bus);
-    if (result) {
-      g_variant_unref(result);
-      return {};
-    }
   }
+
+  static void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
+    auto* reveal = static_cast<Reveal*>(data);
+    GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    if (!answer) return reveal->open_parent();
+    g_variant_unref(answer);
+    std::unique_ptr<Reveal> finished(reveal);
+    finished->done({});
+  }
+
+  void open_parent() {
+    std::unique_ptr<Reveal> finished(this);
+    launch_default(parent_uri, "reveal " + path, std::move(done));
+  }
+};
+
+void GtkShell::open_url(const std::string& url, Done done) {
+  launch_default(url, "open " + url, std::move(done));
+}
+
+void GtkShell::reveal_item(const std::string& path, Done done) {
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GObjectPtr<GFile> parent(g_file_get_parent(file.get()));
-  gchar* parent_uri = g_file_get_uri(parent ? parent.get() : file.get());
-  const bool opened = g_app_info_launch_default_for_uri(parent_uri, nullptr, &error);
-  g_free(parent_uri);
-  if (!opened) return fail("reveal " + path + ": " + take_error(error));
-  return {};
+  auto* reveal = new Reveal{path, uri_of(file.get()), uri_of(parent ? parent.get() : file.get()),
+                            std::move(done)};
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, &Reveal::on_bus, reveal);
 }
 
 void GtkShell::choose(const FileDialog& dialog, DialogDone done) {

@@ -20,9 +20,9 @@ Result<bool> optional_bool(const nlohmann::json& args, std::string_view operatio
   return value->get<bool>();
 }
 
-void answer_void(const Reply& reply, Result<void> done) {
+void answer_void(const Reply& reply, const Result<void>& done) {
   if (done) return reply("null");
-  reply(fail(std::move(done.error())));
+  reply(fail(done.error()));
 }
 
 void open_url(OperationCall call) {
@@ -31,7 +31,7 @@ void open_url(OperationCall call) {
   if (auto allowed = app::check_opener_url(call.context.permissions, *url); !allowed) {
     return call.reply(fail(std::move(allowed.error())));
   }
-  answer_void(call.reply, call.host.open_url(*url));
+  call.host.open_url(*url, [reply = call.reply](Result<void> done) { answer_void(reply, done); });
 }
 
 void reveal_item_in_dir(OperationCall call) {
@@ -41,7 +41,8 @@ void reveal_item_in_dir(OperationCall call) {
   if (!std::filesystem::exists(std::filesystem::path(*path), error)) {
     return call.reply(fail("reveal " + *path + ": the path does not exist"));
   }
-  answer_void(call.reply, call.host.reveal_item(*path));
+  call.host.reveal_item(*path,
+                        [reply = call.reply](Result<void> done) { answer_void(reply, done); });
 }
 
 // Answers a path, an array of paths for a multiple choice, or null when the

@@ -57,11 +57,11 @@ std::string reply_envelope(const Result<std::string>& answer) {
 }
 
 Router::Router(const app::AppContext& context, ShellHost& host, std::string app_origin,
-               CommandHandler handler, std::vector<Module> modules)
+               CommandRunner commands, std::vector<Module> modules)
     : context_(context),
       host_(host),
       app_origin_(std::move(app_origin)),
-      handler_(handler),
+      commands_(std::move(commands)),
       modules_(std::move(modules)) {}
 
 std::vector<std::string_view> Router::page_scripts() const {
@@ -102,10 +102,9 @@ void Router::route(std::string_view message, const CallSource& source, Reply rep
     run_operation(name, args && args->is_object() ? *args : kNoArgs, std::move(reply));
     return;
   }
-  const bool handled = handler_(name, call->payload, [&](Result<std::string> answer) {
-    reply(std::move(answer));
-  });
-  if (!handled) reply(fail(command_not_found_text(name)));
+  // The runner gets its own copy of `reply`: a name it does not take is
+  // answered here.
+  if (!commands_(name, std::move(call->payload), reply)) reply(fail(command_not_found_text(name)));
 }
 
 void Router::run_operation(std::string_view name, const nlohmann::json& args, Reply reply) const {

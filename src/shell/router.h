@@ -37,6 +37,11 @@ namespace morvane::shell {
 using CommandHandler = bool (*)(std::string_view name, const Payload& payload,
                                 const Responder& respond);
 
+// Starts one of the program's commands and answers through `reply` exactly
+// once, on the window's thread, now or later. Returns false, answering
+// nothing, when `name` is no command. The window's is CommandWorkers.
+using CommandRunner = std::function<bool(std::string_view name, Payload payload, Reply reply)>;
+
 // Where a message comes from, as the web view reports it: the window, not
 // the frame (see above).
 struct CallSource {
@@ -59,11 +64,12 @@ class Router {
  public:
   // `context` and `host` must outlive the router.
   Router(const app::AppContext& context, ShellHost& host, std::string app_origin,
-         CommandHandler handler, std::vector<Module> modules);
+         CommandRunner commands, std::vector<Module> modules);
 
   // Answers one message, the JSON text {"cmd": name, "args": {...}} (or
   // "bytes": [...] instead of "args" for a raw payload), through `reply`
-  // exactly once. Runs on the window's thread; a command runs inline.
+  // exactly once. Runs on the window's thread; a program command is handed
+  // to the runner and answers when it is done.
   void route(std::string_view message, const CallSource& source, Reply reply) const;
 
   // The page scripts of the modules, in the order they were added.
@@ -75,7 +81,7 @@ class Router {
   const app::AppContext& context_;
   ShellHost& host_;
   std::string app_origin_;
-  CommandHandler handler_;
+  CommandRunner commands_;
   std::vector<Module> modules_;
 };
 

@@ -9,13 +9,13 @@ namespace {
 
 constexpr std::string_view kOrigin = "morvane://localhost";
 
-// A command handler that knows one name, "echo", and answers what it got.
-bool echo_handler(std::string_view name, const Payload& payload, const Responder& respond) {
+// A command runner that knows one name, "echo", and answers what it got at once.
+bool echo_runner(std::string_view name, Payload payload, Reply reply) {
   if (name != "echo") return false;
   if (const auto* raw = std::get_if<RawBytes>(&payload)) {
-    respond("\"bytes:" + raw->data + "\"");
+    reply("\"bytes:" + raw->data + "\"");
   } else {
-    respond(std::get<nlohmann::json>(payload).dump());
+    reply(std::get<nlohmann::json>(payload).dump());
   }
   return true;
 }
@@ -24,7 +24,7 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest()
       : context_(*app::build_context(app::embedded_assets())),
-        router_(context_, host_, std::string(kOrigin), &echo_handler,
+        router_(context_, host_, std::string(kOrigin), &echo_runner,
                 {app_module(), window_module(), opener_plugin(), dialog_plugin(),
                  process_plugin()}) {}
 

@@ -1,5 +1,7 @@
 #include "shell/run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/app_context.h"
@@ -45,7 +47,14 @@ int run() {
     std::cerr << "error while running the application: " << application.error() << "\n";
     return 101;
   }
-  return (*application)->run();
+  const int code = (*application)->run();
+  // Ended here, without destructors or exit handlers: a command may still be
+  // running on a worker (waiting for a slow `claude`), and nothing waits for
+  // it or runs under it while the process is taken down. A profile write cut
+  // short leaves the old file whole, since the file is replaced by rename.
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 }  // namespace morvane::shell

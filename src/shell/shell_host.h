@@ -86,11 +86,15 @@ class ShellHost {
   // Moves the window with the pointer while the primary button stays down.
   virtual void start_dragging() = 0;
 
-  // Hands `url` to the system's default handler. The caller has checked it.
-  [[nodiscard]] virtual Result<void> open_url(const std::string& url) = 0;
+  // The outcome of an operation that answers later: called exactly once, on
+  // the window's thread.
+  using Done = std::function<void(Result<void>)>;
+  // Hands `url` to the system's default handler without waiting for it. The
+  // caller has checked it.
+  virtual void open_url(const std::string& url, Done done) = 0;
   // Shows the folder that holds `path`, with the item selected where the
-  // file manager can.
-  [[nodiscard]] virtual Result<void> reveal_item(const std::string& path) = 0;
+  // file manager can, without waiting for the file manager.
+  virtual void reveal_item(const std::string& path, Done done) = 0;
   // Shows a chooser over the window and calls `done` once, later, on the
   // window's thread.
   virtual void choose(const FileDialog& dialog, DialogDone done) = 0;

@@ -9,6 +9,8 @@ declare global {
       invoke(cmd: string, args: object): Promise<unknown>;
       onMessage(cb: (msg: unknown) => void): void;
     };
+    /** The system's double-click time (ms) and distance (px), where the window shell can read them. */
+    __MORVANE_DOUBLE_CLICK__?: { ms?: unknown; px?: unknown };
   }
 }
 

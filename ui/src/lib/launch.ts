@@ -1,4 +1,5 @@
 import * as shell from './shell';
+import { holdClicks } from './clickGuard';
 import { isHeadless } from './loadouts';
 import { chooseDirectory, logError, page } from './state.svelte';
 import type { Loadout } from './types';
@@ -47,12 +48,13 @@ export async function chooseLaunchDirectory(): Promise<void> {
 }
 
 /**
- * Asks the back end to launch. Its answer always reaches the toast, even when the dialog was
- * closed meanwhile; a refusal is shown only in the dialog it belongs to.
+ * Asks the back end to launch, once while its call is out. Its answer always reaches the toast,
+ * even when the dialog was closed meanwhile; a refusal is shown only in the dialog it belongs
+ * to. Either way the dialog closes or reflows under the pointer, so clicks are held back.
  */
 export async function startLaunch(): Promise<void> {
   const loadout = page.launching;
-  if (loadout === null) return;
+  if (loadout === null || page.launchBusy) return;
   if (trustNeeded(loadout, page.preflightLabels) && !page.trustConfirmed) {
     page.launchError = 'Please confirm trust.';
     return;
@@ -72,5 +74,6 @@ export async function startLaunch(): Promise<void> {
     if (page.launching === loadout) page.launchError = String(error);
   } finally {
     page.launchBusy = false;
+    holdClicks();
   }
 }

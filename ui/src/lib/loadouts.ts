@@ -1,4 +1,5 @@
 import * as shell from './shell';
+import { holdClicks } from './clickGuard';
 import { page, reloadProfiles } from './state.svelte';
 import type { Loadout, McpServerInfo, SkillInfo } from './types';
 
@@ -122,32 +123,51 @@ export function openEditor(loadout: Loadout | null, newId?: () => string): void 
   page.editing = copy;
 }
 
-/** Sends the working copy exactly as edited; the list changes only through the reload. */
+// A second press while the first one's call is still out does nothing: it would only save the
+// same copy again, or fail to delete what the first press is deleting.
+let saving = false;
+const deleting = new Set<string>();
+
+/**
+ * Sends the working copy exactly as edited; the list changes only through the reload. Closing
+ * the editor and the reload both move what lies under the pointer, so each holds clicks back.
+ */
 export async function saveLoadout(): Promise<void> {
   const copy = page.editing;
-  if (copy === null) return;
+  if (copy === null || saving) return;
   if (copy.name.trim() === '') {
     page.toastText = 'Name is missing.';
     return;
   }
+  saving = true;
   try {
     await shell.saveProfile(JSON.parse(JSON.stringify(copy)));
   } catch (error) {
     page.toastText = `Save failed: ${error}`;
     return;
+  } finally {
+    saving = false;
   }
   page.editing = null;
+  holdClicks();
   await reloadProfiles();
+  holdClicks();
   page.toastText = 'Saved.';
 }
 
+/** Deletes at once, with no confirmation; the reflowed list holds clicks back. */
 export async function deleteLoadout(loadout: Loadout): Promise<void> {
+  if (deleting.has(loadout.id)) return;
+  deleting.add(loadout.id);
   try {
     await shell.deleteProfile(loadout.id);
   } catch (error) {
     page.toastText = `Delete failed: ${error}`;
     return;
+  } finally {
+    deleting.delete(loadout.id);
   }
   await reloadProfiles();
+  holdClicks();
   page.toastText = `"${loadout.name}" deleted.`;
 }

@@ -1,0 +1,85 @@
+// Holds back clicks that would land on something that moved under the pointer.
+//
+// When a delete, a save or a launch changes the loadout list or closes an overlay, the card or
+// button that was under the pointer is gone and another has taken its place. The rest of a burst
+// of clicks there (a double click, or a user pressing again because nothing seemed to happen)
+// must not act on that newcomer. So, from such a change, a pointer click is swallowed when it
+// comes within the system's double-click time of the change or of the previous swallowed click,
+// and within its double-click distance of where the pointer was at the change: the burst is over
+// once the pointer has been still for that long, or has gone elsewhere. Keyboard activation (a
+// click with detail 0) is never held back: the focus did not move with the list.
+
+/** Used where the window shell does not tell the system's own double-click time and distance. */
+export const DEFAULT_DOUBLE_CLICK = { ms: 500, px: 5 };
+
+/** The system's double-click time and distance as the window shell reports them, else the default. */
+export function doubleClick(): { ms: number; px: number } {
+  const given = typeof window === 'undefined' ? undefined : window.__MORVANE_DOUBLE_CLICK__;
+  const ok = (n: unknown): n is number => typeof n === 'number' && n > 0;
+  return {
+    ms: ok(given?.ms) ? given.ms : DEFAULT_DOUBLE_CLICK.ms,
+    px: ok(given?.px) ? given.px : DEFAULT_DOUBLE_CLICK.px
+  };
+}
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+let quietUntil = -Infinity;
+let pointer: Point | null = null; // where the pointer was last seen
+let heldAt: Point | null = null; // where it was at the change; null: anywhere
+
+/** Call right after the page moved something under the pointer. */
+export function holdClicks(now: number = performance.now()): void {
+  quietUntil = Math.max(quietUntil, now + doubleClick().ms);
+  heldAt = pointer;
+}
+
+/** Whether a pointer click at `at` and `now` is swallowed; a swallowed click prolongs the hold. */
+export function clickHeld(at: Point, now: number = performance.now()): boolean {
+  const { ms, px } = doubleClick();
+  if (now >= quietUntil) return false;
+  if (heldAt !== null && Math.hypot(at.x - heldAt.x, at.y - heldAt.y) > px) return false;
+  quietUntil = now + ms;
+  return true;
+}
+
+/** Notes where the pointer is; the guard's listeners call it. */
+export function pointerAt(at: Point): void {
+  pointer = at;
+}
+
+/** Ends any hold and forgets the pointer; tests use it between cases. */
+export function releaseClicks(): void {
+  quietUntil = -Infinity;
+  pointer = heldAt = null;
+}
+
+function track(event: PointerEvent | MouseEvent): void {
+  pointerAt({ x: event.clientX, y: event.clientY });
+}
+
+function swallow(event: MouseEvent): void {
+  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY })) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+}
+
+/**
+ * Listens on the window, before any element sees the click. Returns the function that stops
+ * listening.
+ */
+export function installClickGuard(target: Window = window): () => void {
+  const listeners: [string, (e: MouseEvent) => void][] = [
+    ['pointermove', track],
+    ['pointerdown', track],
+    ['click', swallow],
+    ['dblclick', swallow]
+  ];
+  for (const [name, listener] of listeners) target.addEventListener(name, listener as EventListener, true);
+  return () => {
+    for (const [name, listener] of listeners) target.removeEventListener(name, listener as EventListener, true);
+  };
+}
