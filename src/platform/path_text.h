@@ -16,4 +16,15 @@ std::string path_text(const std::filesystem::path& path);
 // narrow path constructor there reads the ANSI code page instead).
 std::filesystem::path path_from_text(std::string_view text);
 
+// A path or name holding a NUL character names nothing: the system would
+// read it only up to that character, which is another file (an install path
+// from a JSON file can hold "\u0000").
+template <class Char>
+bool has_nul(std::basic_string_view<Char> text) {
+  return text.find(Char{}) != std::basic_string_view<Char>::npos;
+}
+inline bool has_nul(const std::filesystem::path& path) {
+  return has_nul(std::basic_string_view<std::filesystem::path::value_type>(path.native()));
+}
+
 }  // namespace morvane::platform

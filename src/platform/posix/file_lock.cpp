@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "platform/fs.h"
+#include "platform/path_text.h"
 
 namespace morvane::platform {
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
   const std::string& name = path.native();
-  if (name.find('\0') != std::string::npos) return fail(error_text(EINVAL));
+  if (has_nul(path)) return fail(error_text(EINVAL));
   // flock, not fcntl locks: those belong to the process, so a second open
   // of the file in the same process would not wait and its close would drop
   // the first one's lock.

@@ -9,20 +9,17 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/path_text.h"
+
 namespace morvane::platform {
 namespace {
 
 DIR* as_dir(void* handle) { return static_cast<DIR*>(handle); }
 
-// A path holding a NUL byte names nothing: the system would read it only up
-// to that byte, which is another file (an install path from a JSON file can
-// hold "\u0000").
-bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
 }  // namespace
 
 std::optional<Directory> Directory::open(const std::filesystem::path& path) {
-  if (has_nul(path.native())) return std::nullopt;
+  if (has_nul(path)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   DIR* dir = ::fdopendir(fd);
@@ -88,7 +85,7 @@ Directory::~Directory() {
 
 FileKind file_kind(const std::filesystem::path& path) {
   struct stat st;
-  if (has_nul(path.native()) || ::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
+  if (has_nul(path) || ::stat(path.c_str(), &st) != 0) return FileKind::kMissing;
   if (S_ISREG(st.st_mode)) return FileKind::kRegular;
   if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
   return FileKind::kOther;

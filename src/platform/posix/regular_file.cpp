@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "platform/fs.h"
+#include "platform/path_text.h"
 
 namespace morvane::platform {
 
 Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
   const std::string& name = path.native();
-  if (name.find('\0') != std::string::npos) return fail(error_text(EINVAL));
+  if (has_nul(path)) return fail(error_text(EINVAL));
   // The status first, so a device is never opened at all (opening some has
   // effects of its own). A FIFO put in the file's place after that query
   // cannot hold the open (O_NONBLOCK), and the open file's own status

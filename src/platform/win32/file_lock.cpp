@@ -1,11 +1,12 @@
 #include "platform/file_lock.h"
 
+#include "platform/path_text.h"
 #include "platform/win32/wide.h"
 
 namespace morvane::platform {
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
-  if (path.native().find(L'\0') != std::wstring::npos) return fail(error_text(ERROR_INVALID_NAME));
+  if (has_nul(path)) return fail(error_text(ERROR_INVALID_NAME));
   // The open reparse point flag keeps a link planted at the lock file's
   // place from being followed; the lock is then taken on the link itself.
   win32::Handle h(::CreateFileW(win32::long_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,

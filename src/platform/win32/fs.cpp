@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/path_text.h"
 #include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
 
@@ -50,14 +51,6 @@ class Find {
   WIN32_FIND_DATAW data_{};
 };
 
-// A path holding a NUL character names nothing: the system would read it
-// only up to that character, which is another file (an install path from a
-// JSON file can hold "\u0000").
-template <class Char>
-bool has_nul(std::basic_string_view<Char> path) {
-  return path.find(Char{}) != std::basic_string_view<Char>::npos;
-}
-
 bool is_dot_or_dot_dot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
@@ -65,7 +58,7 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 }  // namespace
 
 std::optional<Directory> Directory::open(const std::filesystem::path& path) {
-  if (has_nul(std::wstring_view(path.native())) || !is_directory_following_links(path)) {
+  if (has_nul(path) || !is_directory_following_links(path)) {
     return std::nullopt;
   }
   return Directory(new OpenDirectory{win32::long_path(path)});
@@ -116,7 +109,7 @@ Directory& Directory::operator=(Directory&& other) noexcept {
 Directory::~Directory() { delete as_dir(handle_); }
 
 FileKind file_kind(const std::filesystem::path& path) {
-  if (has_nul(std::wstring_view(path.native()))) return FileKind::kMissing;
+  if (has_nul(path)) return FileKind::kMissing;
   const Handle h = win32::open_for_metadata(path, true);
   BY_HANDLE_FILE_INFORMATION info;
   if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return FileKind::kMissing;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/path_text.h"
 #include "platform/win32/wide.h"
 
 namespace morvane::platform {
@@ -24,7 +25,7 @@ bool is_regular(HANDLE h) {
 }  // namespace
 
 Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
-  if (path.native().find(L'\0') != std::wstring::npos) return fail(error_text(ERROR_INVALID_NAME));
+  if (has_nul(path)) return fail(error_text(ERROR_INVALID_NAME));
   // The metadata first, so nothing but a disk file is ever opened for
   // reading; the reading handle's own type then settles what it is.
   const Handle probe = win32::open_for_metadata(path, true);
