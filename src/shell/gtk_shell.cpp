@@ -527,6 +527,7 @@ struct Reveal {
                            "org.freedesktop.FileManager1", "ShowItems",
                            g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
                            2000, nullptr, &Reveal::on_shown, reveal);
+    g_object_unref(bus);  // the call holds the connection while it runs
     g_object_unref(bus);
   }
 
