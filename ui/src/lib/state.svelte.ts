@@ -63,7 +63,21 @@ function initialState(): MainPageState {
   };
 }
 
-export const page: MainPageState = $state(initialState());
+// The scan's records are replaced whole and never changed in place, so the list
+// is held as it came rather than as a deep proxy: making thousands of records
+// reactive field by field cost a long list's first screen more than its cards.
+let skillList = $state.raw<SkillInfo[]>([]);
+
+function withRawSkillList(state: MainPageState): MainPageState {
+  return Object.defineProperty(state, 'skillList', {
+    get: () => skillList,
+    set: (list: SkillInfo[]) => (skillList = list),
+    enumerable: true,
+    configurable: true
+  });
+}
+
+export const page: MainPageState = $state(withRawSkillList(initialState()));
 
 /** Puts every value back to its start; tests use it between cases. */
 export function resetPage(): void {
