@@ -62,7 +62,7 @@ describe('the MCP view with the real claude', () => {
     await page.getByText('MCPs', { exact: true }).click();
     const card = (name) => page.locator('.card', { has: page.locator('strong', { hasText: name, exact: true }) });
     await card('dup').waitFor({ timeout: 30000 });
-    assert.deepEqual(await page.locator('.card strong').allTextContents(), ['github', 'notes', 'dup', 'proj', 'loc']);
+    assert.deepEqual(await page.locator('.card:visible strong').allTextContents(), ['github', 'notes', 'dup', 'proj', 'loc']);
     const cases = [
       ['github', 'npx -y @modelcontextprotocol/server-github', 'user', ['stdio', 'unknown']],
       ['notes', 'http://127.0.0.1:9/mcp', 'user', ['HTTP', 'error']],

@@ -1,7 +1,7 @@
 // A long Skills view in chromium against the real back end: the last of many
 // cards rises as soon as the first screen has, the search and the keyboard
-// reach every card, and the cards left unpainted off the screen change no
-// pixel of any scroll position.
+// reach every card, and the blocks and cards left unpainted off the screen
+// change no pixel of any scroll position.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -61,10 +61,12 @@ describe('a Skills view of 600 skills', () => {
     });
     page = app.page;
     await page.goto(app.url);
-    await page.locator('.skill-card').first().waitFor();
+    await allBuilt();
   });
   after(() => app.close());
 
+  // The view builds its cards a block a frame after the first screen.
+  const allBuilt = () => page.waitForFunction((n) => document.querySelectorAll('.skill-card').length === n, COUNT);
   const search = () => page.getByPlaceholder('Search skills — name or description');
   const shownNames = () => page.locator('.skill-card:visible strong').allTextContents();
 
@@ -113,15 +115,39 @@ describe('a Skills view of 600 skills', () => {
     await page.keyboard.press('Escape');
   });
 
+  test('another view leaves the cards unseen and out of reach, and coming back shows the same cards entering', async () => {
+    const first = await page.locator('.skill-card').first().elementHandle();
+    await page.getByRole('button', { name: /^MCPs/ }).click();
+    await page.getByRole('heading', { name: 'MCP Server' }).waitFor();
+    assert.equal(await page.locator('.skill-card:visible').count(), 0);
+    assert.equal(await page.getByRole('heading', { name: 'Skills' }).count(), 0);
+    // The keyboard never lands on a card of the view switched off.
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => !!document.activeElement?.closest('.skill-card')), false, `Tab ${i + 1}`);
+    }
+    // The view's entry animation starts again (on a busy machine it may end before it can be looked at).
+    await page.evaluate(() => {
+      window.__entered = [];
+      const view = document.querySelector('main section');
+      view.addEventListener('animationstart', (e) => e.target === view && window.__entered.push(e.animationName));
+    });
+    await page.getByRole('button', { name: /^Skills/ }).click();
+    assert.ok(await first.evaluate((el) => el.isConnected && el.checkVisibility()));
+    await page.waitForFunction(() => window.__entered.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.__entered), ['view-in']);
+    assert.equal(await page.locator('.skill-card').count(), COUNT);
+  });
+
   test('every scroll position looks the same as with every card laid out and painted', async () => {
     const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
     await page.reload();
     await page.evaluate(() => document.documentElement.setAttribute('data-motion', 'reduced'));
-    await page.locator('.skill-card').first().waitFor();
+    await allBuilt();
     // Set through the style objects: the page's policy refuses a style element.
     const layOutAll = (on) =>
       page.evaluate((v) => {
-        for (const card of document.querySelectorAll('.skill-card')) {
+        for (const card of document.querySelectorAll('.skill-card, .skill-chunk')) {
           if (v) card.style.setProperty('content-visibility', 'visible', 'important');
           else card.style.removeProperty('content-visibility');
         }

@@ -105,7 +105,7 @@ describe('the views', () => {
     await page.getByText('MCPs', { exact: true }).click();
     const card = (name) => page.locator('.card', { has: page.locator('strong', { hasText: name }) });
     await card('github').waitFor();
-    assert.equal(await page.locator('.card strong').count(), 4);
+    assert.equal(await page.locator('.card:visible strong').count(), 4);
     const cases = [
       ['github', ['stdio', 'connected', 'user']],
       ['linear', ['HTTP', 'auth required', 'user']],
@@ -116,7 +116,7 @@ describe('the views', () => {
       const text = await card(name).textContent();
       for (const t of texts) assert.ok(text.includes(t), `${name}: ${t}`);
     }
-    assert.match(await page.locator('.page-head').innerText(), /plugin:\* and claude\.ai servers are managed and read-only\./);
+    assert.match(await page.locator('.page-head:visible').innerText(), /plugin:\* and claude\.ai servers are managed and read-only\./);
   });
 
   test('the Health view lists the fat skill and the weak description, never a fix', async () => {

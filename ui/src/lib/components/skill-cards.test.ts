@@ -4,6 +4,7 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { CHUNK_CARDS, CHUNKS_PER_FRAME, inChunks } from '$lib/chunks';
 import { page, resetPage } from '$lib/state.svelte';
 import { installFakeShell, skill } from '$lib/testing/fake-shell';
 import type { SkillInfo } from '$lib/types';
@@ -43,7 +44,7 @@ describe('the Installed grid', () => {
     page.query = 'nothing says this';
     flushSync();
     expect(shown(container)).toHaveLength(0);
-    expect((cards(container)[0].parentElement as HTMLElement).hidden).toBe(true);
+    expect((cards(container)[0].closest('.skill-grid') as HTMLElement).hidden).toBe(true);
     expect(screen.getByText('No skills found.')).toBeTruthy();
 
     page.query = '';
@@ -89,6 +90,51 @@ describe('the Installed grid', () => {
   });
 });
 
+describe('a long Installed grid', () => {
+  it('builds its first block with the view and the others in the frames after, in order', async () => {
+    page.skillsLoading = false;
+    page.skillList = many(260);
+    const { container } = render(SkillsView);
+    expect(cards(container)).toHaveLength(CHUNK_CARDS);
+    // A frame at a time: on a busy machine that takes a while.
+    await vi.waitFor(() => expect(cards(container)).toHaveLength(260), { timeout: 15000 });
+    expect(names(cards(container))).toEqual(page.skillList.map((s) => s.name));
+    const blocks = [...container.querySelectorAll('.skill-chunk')].map((block) => block.querySelectorAll('.skill-card').length);
+    expect(blocks).toEqual(inChunks(page.skillList).map((chunk) => chunk.length));
+    expect(blocks.length).toBeGreaterThan(CHUNKS_PER_FRAME + 1);
+  });
+
+  it('rises as it enters, but a card a new favourite moves into the block before just shows', async () => {
+    page.skillsLoading = false;
+    page.skillList = many(2 * CHUNK_CARDS + 1);
+    const { container } = render(SkillsView);
+    await vi.waitFor(() => expect(cards(container)).toHaveLength(2 * CHUNK_CARDS + 1), { timeout: 15000 });
+    const rising = () => cards(container).map((card) => card.classList.contains('rise'));
+    expect(rising().every(Boolean)).toBe(true);
+    const moving = cards(container)[CHUNK_CARDS];
+    await fireEvent.click(screen.getAllByRole('button', { name: 'Mark as favorite' })[0]);
+    const now = cards(container);
+    expect(names([now[CHUNK_CARDS - 1]])).toEqual(names([moving]));
+    expect(now[CHUNK_CARDS - 1]).not.toBe(moving);
+    expect(rising().filter((r) => !r)).toHaveLength(2);
+    expect(now[CHUNK_CARDS - 1].classList.contains('rise')).toBe(false);
+  });
+
+  it('lays the blocks out as blocks only while the search hides no card', async () => {
+    page.skillsLoading = false;
+    page.skillList = many(120);
+    const { container } = render(SkillsView);
+    const grid = () => container.querySelectorAll('.skill-grid')[0];
+    expect(grid().classList.contains('whole')).toBe(true);
+    page.query = 's1';
+    flushSync();
+    expect(grid().classList.contains('whole')).toBe(false);
+    page.query = ' ';
+    flushSync();
+    expect(grid().classList.contains('whole')).toBe(true);
+  });
+});
+
 describe('coming back to the Skills view', () => {
   it('shows the cards it built before, and only one view at a time', async () => {
     installFakeShell({ scan_skills: many(5), claude_version: '1.0', list_mcp: [], health_check: [], list_profiles: [] });
@@ -102,5 +148,17 @@ describe('coming back to the Skills view', () => {
     expect(screen.getByRole('heading', { name: 'Skills' })).toBeTruthy();
     expect(screen.queryByRole('heading', { name: 'MCP Server' })).toBeNull();
     expect(cards(container)).toEqual(built);
+  });
+
+  it('keeps the view in place while switched off, hidden from assistive technology', async () => {
+    installFakeShell({ scan_skills: many(3), claude_version: '1.0', list_mcp: [], health_check: [], list_profiles: [] });
+    const { container } = render(MainPage);
+    await vi.waitFor(() => expect(cards(container)).toHaveLength(3));
+    const view = container.querySelector('section.view-enter') as HTMLElement;
+    await fireEvent.click(screen.getByRole('button', { name: /^Health/ }));
+    expect([view.isConnected, view.classList.contains('kept-off'), view.getAttribute('aria-hidden')]).toEqual([true, true, 'true']);
+    await fireEvent.click(screen.getByRole('button', { name: /^Skills/ }));
+    expect([view.classList.contains('kept-off'), view.hasAttribute('aria-hidden')]).toEqual([false, false]);
+    expect(screen.getByRole('heading', { name: 'Skills' })).toBeTruthy();
   });
 });
