@@ -5,7 +5,8 @@
 //
 //   node e2e/bench/skills_view.js [--runs=5] [--sizes=12,1000,5000] [--cap=30]
 //
-// A "frame" below is the next frame the engine produces after a change:
+// "Shown" is when the engine ends painting the first card, read from its
+// timeline. A "frame" below is the next frame the engine produces after a change:
 // requestAnimationFrame, then a task, so the time includes style, layout and
 // paint of that change. References:
 //   - a static copy: the content column's rendered HTML put back into the
@@ -54,9 +55,12 @@ function makeHome(n) {
   return { base, home: path.join(base, 'home') };
 }
 
-// Page-side helpers, installed before the page's own scripts run.
-const probe = `
-  window.__bench = { scanAt: 0, listAt: 0, paintedAt: 0 };
+// Page-side helpers, installed before the page's own scripts run: when the
+// first card is built (the list appears, also marked for the trace that finds
+// its paint), and when the last one of `count` is built and the next frame is
+// out.
+const probe = (count) => `
+  window.__bench = { scanAt: 0, listAt: 0, fullAt: 0, paintedAt: 0 };
   window.__frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const post = window.__morvanePost;
   if (typeof post === 'function') {
@@ -66,10 +70,16 @@ const probe = `
     });
   }
   new MutationObserver((_, observer) => {
-    if (!document.querySelector('.skill-card')) return;
+    const bench = window.__bench;
+    const cards = document.getElementsByClassName('skill-card');
+    if (cards.length > 0 && bench.listAt === 0) {
+      bench.listAt = performance.now();
+      performance.mark('morvane-list');
+    }
+    if (cards.length < ${count}) return;
     observer.disconnect();
-    window.__bench.listAt = performance.now();
-    window.__frame().then(() => (window.__bench.paintedAt = performance.now()));
+    bench.fullAt = performance.now();
+    window.__frame().then(() => (bench.paintedAt = performance.now()));
   }).observe(document, { childList: true, subtree: true });
 `;
 
@@ -136,6 +146,30 @@ async function quietAfter(startedAt, until) {
   return Infinity;
 }
 
+// The engine's own timeline, from the start of the page until its first
+// cards are painted: how long after the mark the first paint of the page's
+// main thread ended, in ms.
+async function startTrace(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (data) => events.push(...data.value));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline,blink.user_timing', transferMode: 'ReportEvents' });
+  return {
+    async paintAfterMark(name) {
+      await new Promise((resolve) => {
+        cdp.once('Tracing.tracingComplete', resolve);
+        cdp.send('Tracing.end');
+      });
+      await cdp.detach();
+      const mark = events.find((e) => e.name === name);
+      const paint = events
+        .filter((e) => e.name === 'Paint' && e.ph === 'X' && e.tid === mark.tid && e.ts > mark.ts)
+        .sort((a, b) => a.ts - b.ts)[0];
+      return (paint.ts + paint.dur - mark.ts) / 1000;
+    },
+  };
+}
+
 const inPage = {
   // Types into the search field the way the field's input event delivers it.
   type: (page, value) =>
@@ -180,30 +214,33 @@ async function measure(n, home) {
   const { page } = app;
   const f = {};
   try {
-    await page.addInitScript({ content: probe });
+    await page.addInitScript({ content: probe(n) });
+    const trace = await startTrace(page);
     await page.goto(app.url);
-    await page.waitForFunction(() => window.__bench.paintedAt > 0, null, { timeout: 120_000 });
+    await page.waitForFunction(() => window.__bench.listAt > 0, null, { timeout: 120_000 });
     const listSeenAt = Date.now();
     const bench = await page.evaluate(() => window.__bench);
-    f.shown = bench.paintedAt;
-    f.painted = bench.paintedAt - (bench.scanAt || bench.listAt);
+    await page.evaluate(() => window.__frame());
+    f.shown = bench.listAt + (await trace.paintAfterMark('morvane-list'));
 
-    // The last card reaches full opacity, and the browser goes quiet.
+    // Every card is built and the last reaches full opacity, and the browser goes quiet.
     const until = listSeenAt + CAP_MS;
     const quiet = quietAfter(listSeenAt, until);
     f.lower = await page
       .waitForFunction(
-        (listAt) => {
+        ([listAt, count]) => {
           const cards = document.querySelectorAll('.skill-card');
-          const last = cards[cards.length - 1];
+          const last = cards[count - 1];
           return last && getComputedStyle(last).opacity === '1' && performance.now() - listAt;
         },
-        bench.listAt,
+        [bench.listAt, n],
         { polling: 'raf', timeout: Math.max(1, until - Date.now()) },
       )
       .then((h) => h.jsonValue())
       .catch(() => Infinity);
     f.quiet = await quiet;
+    const built = await page.evaluate(() => window.__bench);
+    f.painted = built.paintedAt - (built.scanAt || built.listAt);
     f.pss = rendererPssMb(descendants());
 
     await page.locator('input[type=search]').focus();
@@ -224,7 +261,7 @@ async function measure(n, home) {
       const entry = eval(find);
       const t0 = performance.now();
       entry.click();
-      while (!document.querySelector('.skill-card')) await new Promise((r) => setTimeout(r, 0));
+      while (!document.querySelector('.skill-card')?.checkVisibility()) await new Promise((r) => setTimeout(r, 0));
       await window.__frame();
       return performance.now() - t0;
     }, entry('Skills'));
@@ -293,8 +330,8 @@ async function main() {
     for (const n of SIZES.slice(1)) {
       rows.push(
         [n, 'start to skills shown, Chromium', ms(at(n, 'shown')), `${small} skills: ${ms(at(small, 'shown'))}`],
-        [n, 'lower cards visible after the list appears', ms(at(n, 'lower')), `${small} skills: ${ms(at(small, 'lower'))}`],
-        [n, 'cards painted after the scan answers', ms(at(n, 'painted')), `built from its HTML: ${ms(at(n, 'built'))}`],
+        [n, 'every card built and visible after the list appears', ms(at(n, 'lower')), `${small} skills: ${ms(at(small, 'lower'))}`],
+        [n, 'all cards painted after the scan answers', ms(at(n, 'painted')), `built from its HTML: ${ms(at(n, 'built'))}`],
         [n, `clearing a narrow search ("${NARROW}")`, ms(at(n, 'clear')), `un-hiding the same cards: ${ms(at(n, 'unhide'))}`],
         [n, 'back to Skills from the MCP view', ms(at(n, 'back')), `${small} skills: ${ms(at(small, 'back'))}`],
         [n, 'key that leaves the result unchanged', ms(at(n, 'key')), `reduced motion: ${ms(at(n, 'keyRef'))}`],
