@@ -1,26 +1,38 @@
 # Shared by the window scripts (sourced): a scratch directory removed at exit
-# with the display and the program started, a window found by its title, and
-# what it shows read back from screenshots. The caller defines
-# `failed MESSAGE`.
+# (kept when KEEP is set) with the display, the window manager and the program
+# started, a window found by its title, and what it shows read back from
+# screenshots. The caller defines `failed MESSAGE`.
 
 scratch=$(mktemp -d)
-xvfb_pid= app_pid=
+xvfb_pid= wm_pid= app_pid=
 window_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
+  [ -n "${KEEP:-}" ] && echo "kept $scratch" || rm -rf "$scratch"
 }
 trap window_cleanup EXIT
 
 now_ms() { date +%s%3N; }
 
-# Starts Xvfb at 1600 x 1200 and exports its DISPLAY; sets `xvfb_pid`.
+# Starts Xvfb at 1600 x 1200 and exports its DISPLAY; sets `xvfb_pid`. On a
+# machine busy with other tests the server can take seconds to come up.
 start_display() {
   exec 3>"$scratch/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+  [ -s "$scratch/display" ] || failed "Xvfb did not start within 30 s"
   export DISPLAY=":$(head -n1 "$scratch/display")"
+}
+
+# Starts openbox on the display and waits until it manages it; sets `wm_pid`.
+start_window_manager() {
+  command -v openbox >/dev/null || failed "needs openbox (scripts/setup installs it)"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return; sleep 0.1; done
+  failed "openbox did not start within 30 s"
 }
 
 # start_window TITLE PROGRAM [ARGS…]: starts the program and waits for its

@@ -11,17 +11,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=${2:-}
 app="$build/morvane"
-scratch=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${KEEP:-}" ] && echo "kept $scratch" || rm -rf "$scratch"
-}
-trap cleanup EXIT
 failed() { echo "window page test: $*" >&2; exit 1; }
-command -v openbox >/dev/null || failed "needs openbox (scripts/setup installs it)"
+. "$(dirname "$0")/window_lib.sh"
 
 # A home with enough skills that the Skills view is taller than the window.
 home="$scratch/home"
@@ -36,14 +27,8 @@ chmod +x "$scratch/bin/claude"
 export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin"
 unset USERPROFILE WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
 
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+start_display
+start_window_manager
 
 window=
 start_app() {

@@ -9,15 +9,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 shot=${2:-}
 app="$build/morvane"
-scratch=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 failed() { echo "window test: $*" >&2; exit 1; }
+. "$(dirname "$0")/window_lib.sh"
 
 # A fixture home with one run directory two days old and one an hour old,
 # and a `claude` that answers at once.
@@ -41,11 +34,7 @@ set -e
 [ ! -e "$home/.morvane/launch/old-run" ] || failed "the failed start did not sweep"
 mkdir -p "$home/.morvane/launch/old-run" && touch -d '2 days ago' "$home/.morvane/launch/old-run"
 
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
+start_display
 
 "$app" 2>"$scratch/app-stderr" &
 app_pid=$!
