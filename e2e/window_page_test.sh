@@ -30,19 +30,7 @@ unset USERPROFILE WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
 start_display
 start_window_manager
 
-window=
-start_app() {
-  "$app" 2>>"$scratch/app-stderr" &
-  app_pid=$!
-  window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && return
-    kill -0 "$app_pid" 2>/dev/null || failed "the program ended early: $(cat "$scratch/app-stderr")"
-    sleep 0.02
-  done
-  failed "no window titled Morvane appeared"
-}
+start_app() { start_window Morvane "$app"; }
 close_app() {
   xdotool mousemove --window "$window" 1157 16 click 1
   for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done

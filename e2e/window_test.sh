@@ -36,16 +36,7 @@ mkdir -p "$home/.morvane/launch/old-run" && touch -d '2 days ago' "$home/.morvan
 
 start_display
 
-"$app" 2>"$scratch/app-stderr" &
-app_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || failed "the program ended before its window showed: $(cat "$scratch/app-stderr")"
-  sleep 0.1
-done
-[ -n "$window" ] || failed "no window titled Morvane appeared"
+start_window Morvane "$app"
 # The sweep ran before the window mapped.
 [ ! -e "$home/.morvane/launch/old-run" ] || failed "the two-day-old run directory is still there"
 [ -d "$home/.morvane/launch/young-run" ] || failed "the hour-old run directory was removed"

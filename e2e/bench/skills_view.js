@@ -60,7 +60,7 @@ function makeHome(n) {
 // its paint), and when the last one of `count` is built and the next frame is
 // out.
 const probe = (count) => `
-  window.__bench = { scanAt: 0, listAt: 0, fullAt: 0, paintedAt: 0 };
+  window.__bench = { scanAt: 0, listAt: 0, paintedAt: 0 };
   window.__frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const post = window.__morvanePost;
   if (typeof post === 'function') {
@@ -78,7 +78,6 @@ const probe = (count) => `
     }
     if (cards.length < ${count}) return;
     observer.disconnect();
-    bench.fullAt = performance.now();
     window.__frame().then(() => (bench.paintedAt = performance.now()));
   }).observe(document, { childList: true, subtree: true });
 `;

@@ -55,16 +55,12 @@ export function measureChunk(grid: HTMLElement): ChunkRuler | null {
  */
 export function measuredChunk(node: HTMLElement, onmeasure: (ruler: ChunkRuler) => void) {
   if (typeof ResizeObserver === 'undefined') return {};
-  let report = onmeasure;
   const observer = new ResizeObserver(() => {
     const ruler = measureChunk(node);
-    if (ruler !== null) report(ruler);
+    if (ruler !== null) onmeasure(ruler);
   });
   observer.observe(node);
-  return {
-    update: (next: (ruler: ChunkRuler) => void) => (report = next),
-    destroy: () => observer.disconnect()
-  };
+  return { destroy: () => observer.disconnect() };
 }
 
 /** Calls `run` once the next frame has been produced; returns what cancels it. */

@@ -10,19 +10,19 @@
  * newly shown does.
  */
 export function keptWhileHidden(node: HTMLElement, shown: boolean) {
-  let on = shown;
+  let on = true;
   const show = (next: boolean) => {
     if (next === on) return;
     on = next;
     node.classList.toggle('kept-off', !on);
-    if (on) node.removeAttribute('aria-hidden');
-    else node.setAttribute('aria-hidden', 'true');
-    if (on) restartAnimations(node);
+    if (on) {
+      node.removeAttribute('aria-hidden');
+      restartAnimations(node);
+    } else {
+      node.setAttribute('aria-hidden', 'true');
+    }
   };
-  if (!on) {
-    node.classList.add('kept-off');
-    node.setAttribute('aria-hidden', 'true');
-  }
+  show(shown);
   return { update: show };
 }
 
