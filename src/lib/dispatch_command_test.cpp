@@ -51,6 +51,22 @@ TEST_F(DispatchCommand, OnlyExactNamesAreRecognised) {
   EXPECT_EQ(command_not_found_text("scan_skills "), "Command scan_skills  not found");
 }
 
+// The commands that read or write the profiles file, or launch what it holds,
+// take turns; the catalogue reads run beside them.
+TEST(CommandLane, ProfileFileCommandsAreOrderedAndCatalogueReadsRunBeside) {
+  const std::pair<const char*, CommandLane> lanes[] = {
+      {"list_profiles", CommandLane::kOrdered},   {"save_profile", CommandLane::kOrdered},
+      {"delete_profile", CommandLane::kOrdered},  {"launch_agent", CommandLane::kOrdered},
+      {"scan_skills", CommandLane::kBeside},      {"list_mcp", CommandLane::kBeside},
+      {"health_check", CommandLane::kBeside},     {"claude_version", CommandLane::kBeside},
+      {"preflight_workdir", CommandLane::kBeside},
+  };
+  for (const auto& [name, lane] : lanes) EXPECT_EQ(command_lane(name), lane) << name;
+  for (const char* name : {"", "scan", "Save_profile", "launch_agent "}) {
+    EXPECT_EQ(command_lane(name), std::nullopt) << name;
+  }
+}
+
 TEST_F(DispatchCommand, CatalogueCommandsAnswerOnceAndIgnoreTheirArguments) {
   const std::pair<const char*, std::string> expected[] = {
       {"scan_skills", "[]"},
