@@ -1,5 +1,15 @@
 # morvane_library(NAME SOURCES ... DEPS ...): a static library of one subsystem.
 # Sources ending in _test.cpp are collected into NAME_test, run by CTest.
+#
+# Every test carries one label of the layer it belongs to, so one layer runs
+# alone (`ctest -L unit`, or the test presets of CMakePresets.json):
+#   unit      the GoogleTest suites, the morvane-invoke checks, the front end's
+#             Vitest suites and type check
+#   real-cli  what runs the pinned real `claude` and `codex` (tools/agents)
+#   browser   playwright-core driving chromium against the real back end
+#   window    the real window under Xvfb
+#   windows   the cross-built tests under Wine
+#   fuzz      the libFuzzer targets (the fuzz build only)
 function(morvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;DEPS;TEST_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -18,8 +28,9 @@ function(morvane_library name)
       # Under Wine each start costs seconds: one test entry per binary.
       list(JOIN MORVANE_POSIX_ONLY_CASES ":" posix_only)
       add_test(NAME ${name} COMMAND ${name}_test --gtest_filter=-${posix_only})
+      set_tests_properties(${name} PROPERTIES LABELS windows)
     else()
-      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30)
+      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)
     endif()
   endif()
 endfunction()
