@@ -16,7 +16,6 @@
 #include "platform/path_text.h"
 #include "platform/terminal.h"
 #include "profiles/home_dir.h"
-#include "skills/project_root.h"
 #include "skills/skill_scan.h"
 #include "text/unicode.h"
 
@@ -153,7 +152,7 @@ Result<std::string> launch_agent(const Loadout& loadout,
     return fail("runtime dir: " + made.error());
   }
   // Nothing reads the lock; a failure to write it does not matter.
-  (void)platform::write_whole_file(runtime / ".lock", std::to_string(now_secs()));
+  (void)platform::write_whole_file(runtime / ".lock", std::to_string(platform::now_secs()));
 
   const platform::ScriptKind kind = platform::launcher_script_kind();
   const std::string_view exe = agent_executable(loadout.agent, kind);

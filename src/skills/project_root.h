@@ -1,5 +1,5 @@
-// Where the current project is, the clock in whole seconds, and the short age
-// text shown for a skill's newest change.
+// Where the current project is, and the short age text shown for a skill's
+// newest change.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,6 @@ std::optional<std::filesystem::path> find_project_root(const std::filesystem::pa
 // components do not count, and a drive letter ("C:") is compared without
 // regard to case. Every other difference, letter case included, counts.
 bool same_path_text(std::string_view a, std::string_view b);
-
-// Whole seconds since 1970-01-01 00:00:00 UTC; 0 when the clock reads earlier.
-std::uint64_t now_secs();
 
 // The age of Unix time `ts` against the clock: "just now", "5m", "3h", "2d",
 // "1w", "4mo", "2y"; "—" for 0. A time in the future is "just now".
