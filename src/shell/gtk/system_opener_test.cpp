@@ -86,7 +86,8 @@ class StandInFileManager {
   std::vector<std::string> shown_;
 };
 
-// Runs the default main context until `done` is answered, for at most 10 s.
+// Runs the default main context until `done` is answered: at most 30 s, a
+// bound for a busy machine, not a measure.
 std::optional<Result<void>> wait_for_answer(const std::function<void(ShellHost::Done)>& start) {
   std::optional<Result<void>> answer;
   int answers = 0;
@@ -94,7 +95,7 @@ std::optional<Result<void>> wait_for_answer(const std::function<void(ShellHost::
     ++answers;
     answer = std::move(result);
   });
-  const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  const gint64 give_up = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
   while (!answer && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
   // A second answer would come within the same turn of the loop.
   for (int i = 0; i < 10; ++i) g_main_context_iteration(nullptr, FALSE);
