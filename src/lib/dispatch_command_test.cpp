@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 
 namespace morvane {
 namespace {

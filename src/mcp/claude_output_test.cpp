@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mcp/claude_runner.h"
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 #include "platform/process.h"
 
 namespace morvane {

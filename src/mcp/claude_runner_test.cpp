@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 
 namespace morvane {
 namespace {

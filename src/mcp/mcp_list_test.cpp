@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 #include "platform/path_text.h"
 #include "text/utf8.h"
 

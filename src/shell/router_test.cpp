@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/fake_host.h"
+#include "testing/fake_host.h"
 
 namespace morvane::shell {
 namespace {

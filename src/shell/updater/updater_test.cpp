@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <future>
 
-#include "shell/updater/update_fixture.h"
+#include "testing/update_server.h"
 
 namespace morvane::updater {
 namespace {

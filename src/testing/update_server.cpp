@@ -1,4 +1,4 @@
-#include "shell/updater/https_server_test_support.h"
+#include "testing/update_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

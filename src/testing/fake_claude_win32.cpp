@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <string>
 
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 
 namespace morvane::testing {
 

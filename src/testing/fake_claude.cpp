@@ -1,4 +1,4 @@
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 
 #include <cstdlib>
 #include <filesystem>
