@@ -49,7 +49,7 @@
 #include "lib/dispatch_command.h"
 #include "shell/application.h"
 #include "shell/command_workers.h"
-#include "shell/fake_host.h"
+#include "testing/fake_host.h"
 #include "shell/module.h"
 #include "shell/router.h"
 
