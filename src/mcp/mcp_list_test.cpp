@@ -33,9 +33,9 @@ std::string describe(const std::vector<McpServerInfo>& servers) {
   return mcp_servers_to_json(servers);
 }
 
-TEST(McpList, StatusGlyphsAreTheNineMarks) {
-  EXPECT_EQ(STATUS_GLYPHS.size(), 25u);
-  EXPECT_EQ(text::count_scalars(STATUS_GLYPHS), 9u);
+TEST(McpList, StatusGlyphsAreTheTenMarks) {
+  EXPECT_EQ(STATUS_GLYPHS.size(), 28u);
+  EXPECT_EQ(text::count_scalars(STATUS_GLYPHS), 10u);
 }
 
 TEST(McpList, ClassifiesStatusTexts) {
@@ -90,6 +90,9 @@ TEST(McpList, ParsesEachLineShape) {
        "run `claude` here)",
        server("github", "npx -y @modelcontextprotocol/server-github", "stdio", "unknown")},
       {"a: run - x - - Failed to start", server("a", "run - x", "stdio", "error")},
+      // A server disabled for the project: its status is split off too.
+      {"u-off: cmd - \u2298 Disabled for this project (re-enable via /mcp)",
+       server("u-off", "cmd", "stdio", "unknown")},
       // The first ": " splits the name; colons without a blank do not.
       {"a: cmd --opt: b", server("a", "cmd --opt: b", "stdio", "unknown")},
       {"plugin:x:y: npx srv - ✓ Connected",
