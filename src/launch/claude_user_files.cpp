@@ -1,7 +1,6 @@
 #include "launch/claude_user_files.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "mcp/config_file.h"

@@ -15,8 +15,8 @@ namespace morvane {
 // The keys of `~/.claude/settings.json` a run keeps, in this order: how
 // claude logs in and which provider it talks to. Everything else of the
 // user's settings (hooks, permissions, plugins, model) stays out of a run.
-inline constexpr std::string_view kLoginSettingKeys[] = {
-    "apiKeyHelper", "env", "awsAuthRefresh", "awsCredentialExport", "forceLoginMethod"};
+inline constexpr std::string_view kLoginSettingKeys[] = {"apiKeyHelper", "env", "awsAuthRefresh",
+                                                         "awsCredentialExport", "forceLoginMethod"};
 
 // The run's settings file: "disableBundledSkills" true (no skills beside the
 // chosen ones), then each login key of `<home>/.claude/settings.json` whose

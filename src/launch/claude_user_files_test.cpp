@@ -74,8 +74,9 @@ TEST(SkillsFolderNotice, NamesTheCountTheFolderAndTheAnswer) {
             "directory: answer \"Yes, add it\" to load them (the answer lasts for this run "
             "only).");
   EXPECT_TRUE(skills_folder_notice(1, "/r").starts_with("This loadout's 1 skill is in /r\n"));
-  EXPECT_TRUE(skills_folder_notice(1, "/r").ends_with("to load it (the answer lasts for this run "
-                                                       "only)."));
+  EXPECT_TRUE(
+      skills_folder_notice(1, "/r").ends_with("to load it (the answer lasts for this run "
+                                              "only)."));
 }
 
 }  // namespace

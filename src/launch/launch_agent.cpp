@@ -90,9 +90,9 @@ Result<void> copy_chosen_skills(const std::vector<SkillCopy>& copies, const fs::
   for (const SkillCopy& copy : copies) {
     std::uint32_t files = 0;
     std::uint64_t bytes = 0;
-    if (auto copied = copy_skill_dir(platform::path_from_text(copy.source),
-                                     skills_dir / platform::path_from_text(copy.name), 0, files,
-                                     bytes);
+    if (auto copied =
+            copy_skill_dir(platform::path_from_text(copy.source),
+                           skills_dir / platform::path_from_text(copy.name), 0, files, bytes);
         !copied) {
       return copied;
     }
@@ -127,8 +127,7 @@ Result<void> write_mcp_config(const fs::path& workdir, const std::vector<McpRef>
 Result<void> write_run_settings(const platform::HeldDirectory& run) {
   auto text = run_settings_text(home_dir());
   if (!text) return fail(std::move(text.error()));
-  if (auto written = run.write_file(kSettingsFile, *text, platform::FileMode::kPrivate);
-      !written) {
+  if (auto written = run.write_file(kSettingsFile, *text, platform::FileMode::kPrivate); !written) {
     return fail("settings.json: " + written.error());
   }
   return {};
@@ -238,10 +237,10 @@ Result<std::string> launch_agent(const Loadout& loadout,
   const std::string run_text = path_text(run_dir);
   const bool posix = kind == platform::ScriptKind::kPosixShell;
   const std::string script =
-      posix ? build_sh_launch_script(exe, *args, wd, wait_for_enter, notice) +
-                  sh_removal_line(run_text)
-            : build_launch_script(exe, *args, wd, wait_for_enter, notice) +
-                  ps_removal_line(run_text);
+      posix
+          ? build_sh_launch_script(exe, *args, wd, wait_for_enter, notice) +
+                sh_removal_line(run_text)
+          : build_launch_script(exe, *args, wd, wait_for_enter, notice) + ps_removal_line(run_text);
   const fs::path script_name = kRuntimeDir / platform::launcher_script_name();
   if (auto written = run->write_file(script_name, script, platform::FileMode::kPrivateExecutable);
       !written) {

@@ -195,8 +195,7 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
       testing::relative_tree(run),
       (std::set<std::string>{
           "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/settings.json",
-          "runtime/launcher.sh", "skills-root",
-          "skills-root/.claude", "skills-root/.claude/skills",
+          "runtime/launcher.sh", "skills-root", "skills-root/.claude", "skills-root/.claude/skills",
           "skills-root/.claude/skills/alpha-dir", "skills-root/.claude/skills/alpha-dir/SKILL.md",
           "skills-root/.claude/skills/alpha-dir/scripts",
           "skills-root/.claude/skills/alpha-dir/scripts/go.sh",
@@ -223,9 +222,9 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
                   root + "' \\\n"),
       std::string::npos)
       << script;
-  EXPECT_NE(script.find("  '--settings' \\\n  '" + (run / "runtime/settings.json").string() +
-                        "' \\\n"),
-            std::string::npos)
+  EXPECT_NE(
+      script.find("  '--settings' \\\n  '" + (run / "runtime/settings.json").string() + "' \\\n"),
+      std::string::npos)
       << script;
   EXPECT_NE(script.find("  '-p' \\\n  '--' \\\n  'say '\\''hi'\\'''\nagent_status=$?\n"),
             std::string::npos)
@@ -297,12 +296,10 @@ TEST(LaunchAgent, TheScriptSaysWhatClaudeWillAskAboutTheSkills) {
   Loadout codex = two;
   codex.agent = "codex";
   for (const Loadout& quiet : {prompted, codex, h.loadout()}) {
-    EXPECT_EQ(script_of_launch(quiet).second.find("Yes, add it"), std::string::npos)
-        << quiet.agent;
+    EXPECT_EQ(script_of_launch(quiet).second.find("Yes, add it"), std::string::npos) << quiet.agent;
   }
-  write_file(h.home / ".claude.json",
-             R"({"projects": {")" + h.home.path().string() +
-                 R"(/.morvane": {"hasTrustDialogAccepted": true}}})");
+  write_file(h.home / ".claude.json", R"({"projects": {")" + h.home.path().string() +
+                                          R"(/.morvane": {"hasTrustDialogAccepted": true}}})");
   EXPECT_EQ(script_of_launch(two).second.find("Yes, add it"), std::string::npos);
 }
 
@@ -425,12 +422,15 @@ TEST(LaunchAgent, PathsTooLongForTheSystemFailTheLaunch) {
   };
   const Case cases[] = {
       {"codex", kLongest + 1, "launch dir: " + too_long, {}},
-      {"codex", kLongest - 15, "launcher: " + too_long,
+      {"codex",
+       kLongest - 15,
+       "launcher: " + too_long,
        {"runtime", "runtime/.lock", "runtime/launcher.sh"}},
-      {"claude", kLongest - 15, "launcher: " + too_long,
+      {"claude",
+       kLongest - 15,
+       "launcher: " + too_long,
        {"runtime", "runtime/.lock", "runtime/mcp.json", "runtime/settings.json",
-        "runtime/launcher.sh", "skills-root", "skills-root/.claude",
-        "skills-root/.claude/skills"}},
+        "runtime/launcher.sh", "skills-root", "skills-root/.claude", "skills-root/.claude/skills"}},
   };
   for (const Case& c : cases) {
     const fs::path home =

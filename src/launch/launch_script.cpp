@@ -45,7 +45,8 @@ std::string build_launch_script(std::string_view exe, std::span<const std::strin
   if (!notice.empty()) script += "Write-Host " + ps_quote(notice) + "\n";
   script += "& " + ps_quote(exe) + " @cmdArgs\n";
   // A native program's exit status never stops the script; it is read here.
-  const std::string show_status = "Write-Host (" + ps_quote(std::string(exe) + " ended with status ") +
+  const std::string show_status = "Write-Host (" +
+                                  ps_quote(std::string(exe) + " ended with status ") +
                                   " + $agentStatus + '.')";
   script += "$agentStatus = $LASTEXITCODE\n";
   if (wait_for_enter) {

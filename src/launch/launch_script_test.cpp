@@ -122,8 +122,9 @@ TEST(PowerShellScript, LinesInOrder) {
   // A notice is one quoted Write-Host just before the agent starts.
   const std::string noticed =
       build_launch_script("claude.exe", args, "C:\\w", false, "Say \"Yes, add it\" to C:\\o'k");
-  EXPECT_NE(noticed.find(")\nWrite-Host 'Say \"Yes, add it\" to C:\\o''k'\n& 'claude.exe' @cmdArgs\n"),
-            std::string::npos)
+  EXPECT_NE(
+      noticed.find(")\nWrite-Host 'Say \"Yes, add it\" to C:\\o''k'\n& 'claude.exe' @cmdArgs\n"),
+      std::string::npos)
       << noticed;
   EXPECT_EQ(build_launch_script("claude.exe", args, "C:\\w", false).find("Write-Host '"),
             std::string::npos);

@@ -102,7 +102,8 @@ TEST(ListMcp, WaitsForAClaudeThatAnswersAfterTwentySeconds) {
   testing::TempHome home;
   FakeClaude claude(
       "sleep 20; echo 'Checking MCP server health...'; echo; "
-      "echo 'healthy: npx healthy - \u2713 Connected'; echo 'hung: hang - \u2717 Failed to connect'");
+      "echo 'healthy: npx healthy - \u2713 Connected'; echo 'hung: hang - \u2717 Failed to "
+      "connect'");
   const auto started = std::chrono::steady_clock::now();
   const std::vector<McpServerInfo> servers = list_mcp();
   EXPECT_GE(std::chrono::steady_clock::now() - started, 20s);

@@ -101,8 +101,7 @@ TEST(McpList, ParsesEachLineShape) {
       {"\u3000 a :  cmd \u00A0 - ✓ Connected \r", server("a", "cmd", "stdio", "connected")},
       {"a: cmd\u00A0- ✓ Connected", server("a", "cmd\u00A0- ✓ Connected", "stdio", "unknown")},
       // Transport: a final (sse) or (http) in any case, or a web URL.
-      {"a: http://h/sse (SSE) - ✗ Failed to connect",
-       server("a", "http://h/sse", "http", "error")},
+      {"a: http://h/sse (SSE) - ✗ Failed to connect", server("a", "http://h/sse", "http", "error")},
       {"a: npx srv (http)", server("a", "npx srv", "http", "unknown")},
       {"a: npx srv ( Http )", server("a", "npx srv", "http", "unknown")},
       {"a: npx srv (beta)", server("a", "npx srv (beta)", "stdio", "unknown")},
@@ -113,8 +112,8 @@ TEST(McpList, ParsesEachLineShape) {
       // The hosted service's prefix, after the plugin test, case-sensitive.
       {kHosted + "Gmail: https://g/mcp - ! Needs authentication",
        server(kHosted + "Gmail", "https://g/mcp", "http", "needs-auth", "managed", true)},
-      {"Claude.ai Gmail: https://g/mcp", server("Claude.ai Gmail", "https://g/mcp", "http",
-                                                "unknown")},
+      {"Claude.ai Gmail: https://g/mcp",
+       server("Claude.ai Gmail", "https://g/mcp", "http", "unknown")},
       {"PLUGIN:x: cmd", server("PLUGIN:x", "cmd", "stdio", "unknown")},
       // No record: blank, no ": ", or ": " only in the status part.
       {"", std::nullopt},

@@ -50,7 +50,8 @@ TEST(HeldDirectory, RefusesALinkSwappedInBetweenSteps) {
   fs::create_directory_symlink(dir / "elsewhere", dir / "run/runtime");
   // Linux reports a link opened as a directory without following it so.
   const std::string loop = "Not a directory (os error 20)";
-  EXPECT_EQ(run->write_file("runtime/mcp.json", "{\"token\": 1}", FileMode::kPrivate).error(), loop);
+  EXPECT_EQ(run->write_file("runtime/mcp.json", "{\"token\": 1}", FileMode::kPrivate).error(),
+            loop);
   EXPECT_EQ(run->make_directories("runtime/sub").error(), loop);
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
 
