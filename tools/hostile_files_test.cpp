@@ -31,8 +31,8 @@ using nlohmann::json;
 using testing::TempDir;
 using testing::write_file;
 
-// Past this a command counts as hung (the MCP listing waits 15 s at most).
-constexpr auto kCommandBound = std::chrono::seconds(40);
+// Past this a command counts as hung (the MCP listing waits 45 s at most).
+constexpr auto kCommandBound = std::chrono::seconds(60);
 constexpr long kPeakMemoryBoundKiB = 256 * 1024;
 
 struct Invoked {
