@@ -70,17 +70,18 @@ wait_for 'answer "Yes, add it" to load them' 1
 wait_for 'Adding a new directory' 90
 wait_for 'Yes, add it' 5
 # The question takes keys only once it is drawn whole and settled: move
-# the mark to "Yes, add it" and press Enter until the question is gone.
+# the mark to "Yes, add it" and press Enter until the question is gone, for
+# up to a minute on a busy machine.
 visible() { tmux capture-pane -p -J -t "$session" | grep -v '^ *$'; }
 i=0
 while visible | grep -qF 'Adding a new directory'; do
-  [ "$i" -lt 40 ] || { printf 'FAIL: the answer cannot be given:\n%s\n' "$(screen)"; exit 1; }
+  [ "$i" -lt 60 ] || { printf 'FAIL: the answer cannot be given:\n%s\n' "$(screen)"; exit 1; }
   if visible | grep -qF '❯ Yes, add it'; then
     tmux send-keys -t "$session" Enter
   else
     tmux send-keys -t "$session" Down
   fi
-  sleep 0.5
+  sleep 1
   i=$((i + 1))
 done
 wait_for '? for shortcuts' 30
