@@ -111,9 +111,12 @@ std::vector<Loadout> builtin_loadouts() {
 }
 
 std::vector<Loadout> list_profiles() {
-  std::vector<Loadout> list = builtin_loadouts();
-  std::vector<Loadout> stored = load_profiles(profiles_path());
-  std::move(stored.begin(), stored.end(), std::back_inserter(list));
+  // The templates go in front of the stored list, which has room for them
+  // more often than not: a long list is then not held twice.
+  std::vector<Loadout> list = load_profiles(profiles_path());
+  std::vector<Loadout> templates = builtin_loadouts();
+  list.insert(list.begin(), std::make_move_iterator(templates.begin()),
+              std::make_move_iterator(templates.end()));
   return list;
 }
 
