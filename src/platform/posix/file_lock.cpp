@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -50,19 +51,24 @@ Result<std::optional<FileLock>> FileLock::acquire(const std::filesystem::path& p
   const int waiter_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (waiter_fd < 0) return fail(error_text(errno));
   auto state = std::make_shared<Wait>();
-  std::thread([state, waiter_fd] {
-    int rc = 0;
-    while ((rc = ::flock(waiter_fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    const int error = rc == 0 ? 0 : errno;
+  try {
+    std::thread([state, waiter_fd] {
+      int rc = 0;
+      while ((rc = ::flock(waiter_fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      const int error = rc == 0 ? 0 : errno;
+      ::close(waiter_fd);
+      {
+        std::lock_guard<std::mutex> guard(state->mutex);
+        state->done = true;
+        state->error = error;
+      }
+      state->done_cv.notify_one();
+    }).detach();
+  } catch (const std::system_error& e) {
     ::close(waiter_fd);
-    {
-      std::lock_guard<std::mutex> guard(state->mutex);
-      state->done = true;
-      state->error = error;
-    }
-    state->done_cv.notify_one();
-  }).detach();
+    return fail(e.what());
+  }
 
   std::unique_lock<std::mutex> guard(state->mutex);
   if (!state->done_cv.wait_for(guard, wait, [&] { return state->done; })) {
