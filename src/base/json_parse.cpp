@@ -1,5 +1,7 @@
 #include "base/json_parse.h"
 
+#include <cstring>
+
 namespace morvane {
 namespace {
 
@@ -24,10 +26,15 @@ bool nests_too_deep(std::string_view text) {
         if (depth > 0) --depth;
         break;
       case '"':
-        while (p < end) {
-          const char c = *p++;
-          if (c == '"') break;
-          if (c == '\\' && p < end) ++p;
+        // To the first quote that an even run of backslashes (or none)
+        // comes before; memchr keeps long texts quick.
+        for (;;) {
+          const auto* quote = static_cast<const char*>(std::memchr(p, '"', end - p));
+          if (quote == nullptr) return false;  // unterminated: the parse refuses it
+          std::size_t backslashes = 0;
+          for (const char* b = quote; b > p && b[-1] == '\\'; --b) ++backslashes;
+          p = quote + 1;
+          if (backslashes % 2 == 0) break;
         }
         break;
       default:
