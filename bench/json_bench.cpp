@@ -53,7 +53,8 @@ std::string claude_json(int projects) {
 
 std::string page_message(int skills) {
   std::string text =
-      R"({"cmd":"save_profile","args":{"profile":{"id":"big","name":"Big","agent":"claude","skills":[)";
+      R"({"cmd":"save_profile","args":{"profile":)"
+      R"({"id":"big","name":"Big","agent":"claude","skills":[)";
   for (int i = 0; i < skills; ++i) {
     const std::string n = std::to_string(i);
     text += (i ? "," : "") + (R"({"name":"skill-)" + n + R"(","scope":"personal","plugin":null,)" +
@@ -146,13 +147,15 @@ int main(int argc, char** argv) {
       if (input.from_file) {
         const fs::path path = base / (std::to_string(n) + "-" + std::to_string(megabytes.size()));
         std::ofstream(path, std::ios::binary) << text;
-        register_timed("morvane/" + key, [path] { return morvane::read_config_file(path).has_value(); });
+        register_timed("morvane/" + key,
+                       [path] { return morvane::read_config_file(path).has_value(); });
         register_timed("library/" + key, [path] {
           return !nlohmann::json::parse(read_file(path), nullptr, false).is_discarded();
         });
       } else {
         auto shared = std::make_shared<const std::string>(std::move(text));
-        register_timed("morvane/" + key, [shared] { return morvane::parse_json(*shared).has_value(); });
+        register_timed("morvane/" + key,
+                       [shared] { return morvane::parse_json(*shared).has_value(); });
         register_timed("library/" + key, [shared] {
           return !nlohmann::json::parse(*shared, nullptr, false).is_discarded();
         });

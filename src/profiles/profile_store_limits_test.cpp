@@ -57,8 +57,8 @@ TEST(ProfileStoreLimits, AWriteThatWouldPassTheReadBoundIsRefused) {
   EXPECT_EQ(read_text(profiles_path()), before);
   // What still fits is saved.
   ASSERT_TRUE(save_profile(profile("fits", 1024)));
-  EXPECT_EQ(write_profiles(profiles_path(), {profile("x", platform::MAX_CONFIG_FILE_BYTES)}).error(),
-            refused);
+  const Loadout too_big = profile("x", platform::MAX_CONFIG_FILE_BYTES);
+  EXPECT_EQ(write_profiles(profiles_path(), {too_big}).error(), refused);
 }
 
 // Another instance holding the lock (here a lock of this process, which

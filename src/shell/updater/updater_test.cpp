@@ -183,8 +183,8 @@ TEST_F(Updater, TheStartSweepTakesOnlyAbandonedPackages) {
   testing::write_file(left, "half a package");
   auto held = download_package(config_, update_for("pkg", "package.minisig"), [](auto&) {});
   ASSERT_TRUE(held) << held.error();
-  const fs::path others[] = {exe_dir_ / ".morvane.update-notes.txt", exe_dir_ / ".other.update-a1B2c3",
-                             exe_dir_ / "morvane.update-a1B2c3"};
+  const fs::path others[] = {exe_dir_ / ".morvane.update-notes.txt",
+                             exe_dir_ / ".other.update-a1B2c3", exe_dir_ / "morvane.update-a1B2c3"};
   for (const fs::path& p : others) testing::write_file(p, "mine");
   fs::create_directory(exe_dir_ / ".morvane.update-dir123");
   fs::create_symlink(target_, exe_dir_ / ".morvane.update-link12");
