@@ -11,3 +11,5 @@ endif()
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-D__cpp_concepts=202002L> -Wno-macro-redefined)
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
+# Each target's short run is a CTest test, also in a build without the unit tests.
+enable_testing()

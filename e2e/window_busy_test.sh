@@ -95,7 +95,7 @@ start_app
 first_mapped_ms=$mapped_ms
 wait_painted
 painted_ms=$(($(now_ms) - start_ms))
-# `claude mcp list` is still running (it is given up after 15 s, so the
+# `claude mcp list` is still running (it is given up after 45 s, so the
 # machine has that long to get here).
 read -r x y < <(coord mcps)
 xdotool mousemove --window "$window" "$x" "$y" click 1

@@ -31,8 +31,8 @@ using nlohmann::json;
 using testing::TempDir;
 using testing::write_file;
 
-// Past this a command counts as hung (the MCP listing waits 15 s at most).
-constexpr auto kCommandBound = std::chrono::seconds(40);
+// Past this a command counts as hung (the MCP listing waits 45 s at most).
+constexpr auto kCommandBound = std::chrono::seconds(60);
 constexpr long kPeakMemoryBoundKiB = 256 * 1024;
 
 struct Invoked {
@@ -260,6 +260,39 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileFiles, ::testing::ValuesIn(hostile_cases(
                            }
                            return name;
                          });
+
+// The profiles file is read whole into records: a large one, in the form
+// the program writes, takes a few times its size in memory, not tens of
+// times (its list answer, about as large as the file, included).
+TEST(LargeFiles, AProfilesFileOfSmallLoadoutsListsWithinAFewTimesItsSize) {
+  if (testing::windows_host()) GTEST_SKIP() << "peak memory is read from wait4";
+  Home home;
+  std::string text = "[";
+  int count = 0;
+  while (text.size() < (std::size_t{30} << 20)) {
+    if (count > 0) text += ",";
+    const json loadout = {{"id", "p" + std::to_string(count)},
+                          {"name", "n"},
+                          {"note", ""},
+                          {"agent", "claude"},
+                          {"workdir", "/home/dev/work"},
+                          {"skills", {{{"name", "s"}, {"scope", "personal"}, {"plugin", nullptr},
+                                       {"path", ""}}}},
+                          {"mcps", json::array()},
+                          {"model", nullptr},
+                          {"effort", nullptr},
+                          {"prompt", nullptr},
+                          {"skipPerms", false},
+                          {"builtin", false}};
+    text += "\n  " + loadout.dump(2);
+    ++count;
+  }
+  write_file(home.dir / ".morvane/profiles.json", text + "\n]");
+  const Invoked got = invoke(home.dir.path(), home.project, "list_profiles", "{}");
+  ASSERT_EQ(got.exit_code, 0);
+  EXPECT_EQ(json::parse(got.out).size(), static_cast<std::size_t>(count) + 3);
+  EXPECT_LT(got.peak_kib * 1024, 5 * static_cast<long>(text.size()));
+}
 
 }  // namespace
 }  // namespace morvane

@@ -26,10 +26,12 @@ printf '%s' "$3" > "$HOME/script-path"
 TERM
 chmod 700 "$bin/x-terminal-emulator"
 
-# codex runs a prompt only inside a git work tree.
+# A plain folder, not a git work tree: codex exec refuses one unless told
+# to skip that check.
 work=$home/work
 mkdir -p "$work"
-git -C "$work" init -q
+# No login of any kind from the calling environment.
+unset ANTHROPIC_API_KEY ANTHROPIC_AUTH_TOKEN CODEX_API_KEY OPENAI_API_KEY
 # A skill and a server to isolate, so the skills root and the server file
 # hold something.
 mkdir -p "$home/.claude/skills/notes"
@@ -89,6 +91,19 @@ run_form "claude, prompt" "$claude_out" '"agent":"claude","prompt":"Say hello."'
 run_form "claude, skip permissions" "$claude_out" '"agent":"claude","skipPerms":true'
 run_form "claude, skill, server and everything" "$claude_out" \
   '"agent":"claude","skills":['"$skill"'],"mcps":['"$server"'],"model":"opus","effort":"high","prompt":"Say hello.","skipPerms":true'
+# A prompt that begins with "-" is still a prompt, not an option.
+run_form "claude, bulleted prompt" "$claude_out" '"agent":"claude","prompt":"- fix the README\n- add a test"'
+
+# A user who logs in through ~/.claude/settings.json keeps that way in the
+# run: the key helper's key is used, and the settings' env sends claude to a
+# closed local port, so it gets past the login check to a refused connection.
+printf '#!/bin/sh\necho sk-ant-api03-helper-key\n' > "$home/key-helper"
+chmod 700 "$home/key-helper"
+printf '{"apiKeyHelper": "%s", "env": {"ANTHROPIC_BASE_URL": "http://127.0.0.1:9", "CLAUDE_CODE_MAX_RETRIES": "0"}}' \
+  "$home/key-helper" > "$home/.claude/settings.json"
+run_form "claude, login through the user's settings" "Connection refused" \
+  '"agent":"claude","prompt":"Say hello."'
+rm "$home/.claude/settings.json"
 
 codex_out='Error: Not logged in.'
 # Without a terminal the interactive codex stops here, which it prints only
@@ -100,6 +115,7 @@ run_form "codex, skip permissions" "$codex_tui" '"agent":"codex","skipPerms":tru
 run_form "codex, prompt" "$codex_out" '"agent":"codex","prompt":"Say hello."'
 run_form "codex, model, prompt and skip permissions" "$codex_out" \
   '"agent":"codex","model":"gpt-5","prompt":"Say hello.","skipPerms":true'
+run_form "codex, bulleted prompt" "$codex_out" '"agent":"codex","prompt":"- fix the README"'
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "all argument forms reach the login check"

@@ -114,6 +114,20 @@ describe('self-update from the settings panel', () => {
     const status = dialog.locator('.update-status');
     assert.match((await status.getAttribute('class')) ?? '', /\bsuccess\b/);
   });
+
+  test('a second download of one release replaces the first', async () => {
+    const found = await app.invoke('updater:check', { timeout: 15000 });
+    assert.ok(found.ok?.rid, JSON.stringify(found));
+    // The packages go beside the serving program, the test server.
+    const packages = () => readdirSync(buildDir).filter((f) => f.startsWith('.morvane-test-server.update-'));
+    const before = packages();
+    for (let i = 0; i < 2; i++) {
+      assert.deepEqual(await app.invoke('updater:download', { rid: found.ok.rid }), { ok: null });
+    }
+    const added = packages().filter((f) => !before.includes(f));
+    for (const f of added) rmSync(path.join(buildDir, f));
+    assert.equal(added.length, 1, added.join(', '));
+  });
 });
 
 describe('a refused update', () => {

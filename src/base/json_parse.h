@@ -16,8 +16,9 @@ namespace morvane {
 inline constexpr std::size_t MAX_JSON_DEPTH = 128;
 
 // The JSON value `text` holds; nothing when it is not valid JSON or nests
-// arrays and objects deeper than MAX_JSON_DEPTH. The parse stops at the first
-// level too deep, so a hostile text costs no more than its length.
+// arrays and objects deeper than MAX_JSON_DEPTH. Linear in the length of the
+// text, however many members its objects hold; a text too deep is refused at
+// its first level too deep, before anything is built.
 std::optional<nlohmann::json> parse_json(std::string_view text);
 
 }  // namespace morvane

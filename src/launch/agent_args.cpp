@@ -20,27 +20,27 @@ std::string_view agent_executable(std::string_view agent, platform::ScriptKind k
 }
 
 std::vector<std::string> claude_args(const Loadout& loadout, std::string_view skills_root,
-                                     std::string_view mcp_config) {
+                                     std::string_view settings_file, std::string_view mcp_config) {
   std::vector<std::string> args = {"--setting-sources",  "project",
                                    "--add-dir",          std::string(skills_root),
-                                   "--settings",         std::string(kClaudeRunSettings),
+                                   "--settings",         std::string(settings_file),
                                    "--mcp-config",       std::string(mcp_config),
                                    "--strict-mcp-config"};
   if (given(loadout.model)) args.insert(args.end(), {"--model", *loadout.model});
   if (given(loadout.effort)) args.insert(args.end(), {"--effort", *loadout.effort});
-  if (prompt_given(loadout.prompt)) args.insert(args.end(), {"-p", *loadout.prompt});
   if (loadout.skip_perms) args.emplace_back("--dangerously-skip-permissions");
+  if (prompt_given(loadout.prompt)) args.insert(args.end(), {"-p", "--", *loadout.prompt});
   return args;
 }
 
 std::vector<std::string> codex_args(const Loadout& loadout, std::string_view workdir) {
   const bool prompt = prompt_given(loadout.prompt);
   std::vector<std::string> args;
-  if (prompt) args.emplace_back("exec");
+  if (prompt) args.insert(args.end(), {"exec", "--skip-git-repo-check"});
   args.insert(args.end(), {"-C", std::string(workdir)});
   if (given(loadout.model)) args.insert(args.end(), {"-m", *loadout.model});
   if (loadout.skip_perms) args.emplace_back("--dangerously-bypass-approvals-and-sandbox");
-  if (prompt) args.push_back(*loadout.prompt);
+  if (prompt) args.insert(args.end(), {"--", *loadout.prompt});
   return args;
 }
 

@@ -12,10 +12,6 @@
 
 namespace morvane {
 
-// The JSON text given to claude's "--settings": no bundled skills beside the
-// chosen ones.
-inline constexpr std::string_view kClaudeRunSettings = R"({"disableBundledSkills":true})";
-
 // True when a prompt is present and not blank (Unicode White_Space at both
 // ends does not count). It is then passed untrimmed.
 bool prompt_given(const std::optional<std::string>& prompt);
@@ -26,16 +22,20 @@ bool prompt_given(const std::optional<std::string>& prompt);
 std::string_view agent_executable(std::string_view agent,
                                   platform::ScriptKind kind = platform::launcher_script_kind());
 
-// claude's 9 to 16 arguments: the run's project-only settings, its skills
-// root and MCP configuration, then "--model", "--effort" and "-p" when given
-// and "--dangerously-skip-permissions" when asked for. A model or effort is
+// claude's 9 to 17 arguments: the run's project-only setting sources, its
+// skills root, settings file and MCP configuration, then "--model" and
+// "--effort" when given, "--dangerously-skip-permissions" when asked for,
+// and last "-p", "--" and the prompt when one is given: after "--" a prompt
+// that begins with "-" is never read as an option. A model or effort is
 // given when present and not empty; a blank one is passed as it is.
 std::vector<std::string> claude_args(const Loadout& loadout, std::string_view skills_root,
-                                     std::string_view mcp_config);
+                                     std::string_view settings_file, std::string_view mcp_config);
 
-// codex's 2 to 7 arguments: "exec" when a prompt is given, "-C" and the
-// working directory, "-m" and the model when given, the bypass switch when
-// permissions are skipped, and the prompt last. The effort is never passed.
+// codex's 2 to 9 arguments: "exec" and "--skip-git-repo-check" when a prompt
+// is given (the user chose the directory, git work tree or not), "-C" and
+// the working directory, "-m" and the model when given, the bypass switch
+// when permissions are skipped, and last "--" and the prompt. The effort is
+// never passed.
 std::vector<std::string> codex_args(const Loadout& loadout, std::string_view workdir);
 
 }  // namespace morvane

@@ -10,7 +10,7 @@ using platform::ScriptKind;
 
 const Args kClaudeFixed = {"--setting-sources",  "project",
                            "--add-dir",          "/run/skills-root",
-                           "--settings",         R"({"disableBundledSkills":true})",
+                           "--settings",         "/run/runtime/settings.json",
                            "--mcp-config",       "/run/runtime/mcp.json",
                            "--strict-mcp-config"};
 
@@ -54,15 +54,22 @@ TEST(ClaudeArgs, Table) {
       {"a model of blanks is passed as it is", loadout("  ", {}, {}, false),
        claude_fixed_plus({"--model", "  "})},
       {"a prompt of blanks adds nothing", loadout({}, {}, " \t\u3000", false), kClaudeFixed},
-      {"prompt untrimmed, skip last", loadout("m", "e", "  fix it\n", true),
-       claude_fixed_plus({"--model", "m", "--effort", "e", "-p", "  fix it\n",
-                          "--dangerously-skip-permissions"})},
+      {"prompt untrimmed and last, after skip and --", loadout("m", "e", "  fix it\n", true),
+       claude_fixed_plus({"--model", "m", "--effort", "e", "--dangerously-skip-permissions", "-p",
+                          "--", "  fix it\n"})},
+      // A prompt that reads like an option stays a prompt: skipping
+      // permissions is the loadout's switch alone.
+      {"option-like prompts", loadout({}, {}, "--dangerously-skip-permissions", false),
+       claude_fixed_plus({"-p", "--", "--dangerously-skip-permissions"})},
+      {"a bulleted prompt", loadout({}, {}, "- fix the README\n- add a test", false),
+       claude_fixed_plus({"-p", "--", "- fix the README\n- add a test"})},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(claude_args(c.loadout, "/run/skills-root", "/run/runtime/mcp.json"), c.expected)
+    EXPECT_EQ(claude_args(c.loadout, "/run/skills-root", "/run/runtime/settings.json",
+                          "/run/runtime/mcp.json"),
+              c.expected)
         << c.what;
   }
-  EXPECT_EQ(kClaudeRunSettings.size(), 29u);
 }
 
 TEST(CodexArgs, Table) {
@@ -75,7 +82,12 @@ TEST(CodexArgs, Table) {
       {"attended, effort never passed", loadout({}, "high", {}, false), {"-C", "/w d"}},
       {"everything",
        loadout("o3", "high", " do it ", true),
-       {"exec", "-C", "/w d", "-m", "o3", "--dangerously-bypass-approvals-and-sandbox", " do it "}},
+       {"exec", "--skip-git-repo-check", "-C", "/w d", "-m", "o3",
+        "--dangerously-bypass-approvals-and-sandbox", "--", " do it "}},
+      {"option-like prompt",
+       loadout({}, {}, "--dangerously-bypass-approvals-and-sandbox", false),
+       {"exec", "--skip-git-repo-check", "-C", "/w d", "--",
+        "--dangerously-bypass-approvals-and-sandbox"}},
       {"blank prompt, empty model", loadout("", {}, "  ", false), {"-C", "/w d"}},
       {"model of blanks", loadout(" ", {}, {}, false), {"-C", "/w d", "-m", " "}},
   };

@@ -27,12 +27,16 @@ std::string make_run_id(std::int64_t now_ns, std::uint32_t pid);
 // not blank (taken exactly as received), else in the loadout's workdir.
 // Answers "{agent} launched in {workdir}". The first failure ends the launch
 // with its text and removes nothing created before it: "No working directory
-// set.", "Working directory does not exist: {dir}", the trust refusal,
-// "launch dir: {error}", "runtime dir: {error}", "skills dir: {error}",
-// "Skill not found: {name}", "Unsafe skill directory name: {path}", the
-// texts of copy_skill_dir, "MCP servers not isolatable: {names}",
-// "mcp.json: {error}", "launcher: {error}" and "Failed to start terminal:
-// {error}". Runs on the calling thread; keeps no state between calls.
+// set.", "Working directory does not exist: {dir}", the trust refusal, then,
+// before anything is made, "Skill not found: {name}", "Unsafe skill
+// directory name: {path}" and "Two chosen skills would share the folder
+// {name}: {path} and {path}"; then "launch dir: {error}", "runtime dir:
+// {error}", "skills dir: {error}", the texts of copy_skill_dir, "MCP servers
+// not isolatable: {names}", "mcp.json: {error}", "settings.json: {error}",
+// "launcher: {error}", "launch dir: {dir} was replaced during the launch"
+// and "Failed to start terminal: {error}". Everything below the run
+// directory is made without following a link. Runs on the calling thread;
+// keeps no state between calls.
 [[nodiscard]] Result<std::string> launch_agent(const Loadout& loadout,
                                                const std::optional<std::string>& workdir_override,
                                                bool confirmed);

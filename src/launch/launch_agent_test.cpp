@@ -194,8 +194,8 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
   EXPECT_EQ(
       testing::relative_tree(run),
       (std::set<std::string>{
-          "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/launcher.sh", "skills-root",
-          "skills-root/.claude", "skills-root/.claude/skills",
+          "runtime", "runtime/.lock", "runtime/mcp.json", "runtime/settings.json",
+          "runtime/launcher.sh", "skills-root", "skills-root/.claude", "skills-root/.claude/skills",
           "skills-root/.claude/skills/alpha-dir", "skills-root/.claude/skills/alpha-dir/SKILL.md",
           "skills-root/.claude/skills/alpha-dir/scripts",
           "skills-root/.claude/skills/alpha-dir/scripts/go.sh",
@@ -209,8 +209,12 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
             "    \"zeta\": {\n      \"command\": \"z\"\n    }\n  }\n}");
   EXPECT_EQ(fs::status(run / "runtime/mcp.json").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_text(run / "runtime/settings.json"), "{\n  \"disableBundledSkills\": true\n}");
+  EXPECT_EQ(fs::status(run / "runtime/settings.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(run / "runtime/launcher.sh").permissions() & fs::perms::all,
             fs::perms::owner_all);
+  EXPECT_EQ(fs::status(run).permissions() & fs::perms::all, fs::perms::owner_all);
   const std::string script = read_text(run / "runtime/launcher.sh");
   const std::string root = (run / "skills-root").string();
   EXPECT_NE(
@@ -219,12 +223,109 @@ TEST(LaunchAgent, ClaudeRunHoldsTheChosenSkillsServersAndScript) {
       std::string::npos)
       << script;
   EXPECT_NE(
-      script.find("  '-p' \\\n  'say '\\''hi'\\'''\npause\nrm -rf -- '" + run.string() + "'\n"),
+      script.find("  '--settings' \\\n  '" + (run / "runtime/settings.json").string() + "' \\\n"),
       std::string::npos)
       << script;
+  EXPECT_NE(script.find("  '-p' \\\n  '--' \\\n  'say '\\''hi'\\'''\nagent_status=$?\n"),
+            std::string::npos)
+      << script;
+  EXPECT_TRUE(script.ends_with("\npause\nrm -rf -- '" + run.string() + "'\n")) << script;
+  // With a prompt claude does not ask about the skills folder.
+  EXPECT_EQ(script.find("Yes, add it"), std::string::npos) << script;
 
   EXPECT_EQ(wait_for_lines(h.record),
             (Lines{h.wd(), "-e", "/bin/sh", (run / "runtime/launcher.sh").string()}));
+}
+
+// A personal skill and a plugin's skill in folders of one name would share
+// one copy, and one of them would silently be lost.
+TEST(LaunchAgent, TwoSkillsOfOneFolderNameRefuseTheLaunch) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  const fs::path personal = h.home / ".claude/skills/helper";
+  const fs::path plugin = h.home / "plugins/tools/skills/helper";
+  write_skill(personal, "helper");
+  write_skill(plugin, "plugin-helper");
+  write_file(h.home / ".claude/plugins/installed_plugins.json",
+             R"({"plugins": {"tools@m": [{"installPath": ")" + (h.home / "plugins/tools").string() +
+                 R"("}]}})");
+  Loadout l = h.loadout();
+  l.skills = {SkillRef{"helper", "personal", std::nullopt, personal.string()},
+              SkillRef{"plugin-helper", "plugin", "tools", plugin.string()}};
+  EXPECT_EQ(launch_agent(l, std::nullopt, false).error(),
+            "Two chosen skills would share the folder helper: " + personal.string() + " and " +
+                plugin.string());
+  EXPECT_TRUE(h.runs().empty());
+
+  // The same skill chosen twice is one copy.
+  l.skills = {l.skills[0], SkillRef{"helper", "personal", std::nullopt, ""}};
+  ASSERT_TRUE(launch_agent(l, std::nullopt, false));
+  EXPECT_TRUE(fs::exists(h.only_run() / "skills-root/.claude/skills/helper/SKILL.md"));
+}
+
+// An interactive claude asks whether to add the skills folder and starts
+// without it on the default answer: the script says what to answer, unless
+// the user's trust of a folder above the run covers it, or claude will not
+// ask (a prompt, no skills, codex).
+TEST(LaunchAgent, TheScriptSaysWhatClaudeWillAskAboutTheSkills) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  write_skill(h.home / ".claude/skills/one", "one");
+  write_skill(h.home / ".claude/skills/two", "two");
+  Loadout two = h.loadout();
+  two.skills = {SkillRef{"one", "personal", std::nullopt, ""},
+                SkillRef{"two", "personal", std::nullopt, ""}};
+  const auto script_of_launch = [&](const Loadout& l) {
+    fs::remove_all(h.launch);
+    EXPECT_TRUE(launch_agent(l, std::nullopt, true));
+    const fs::path run = h.only_run();
+    wait_for_lines(h.record);
+    fs::remove(h.record);
+    return std::pair(run, read_text(run / "runtime/launcher.sh"));
+  };
+
+  const auto [run, script] = script_of_launch(two);
+  const std::string notice =
+      "printf '%s\\n' 'This loadout'\\''s 2 skills are in " + (run / "skills-root").string() +
+      "\nclaude will ask whether to add that directory: answer \"Yes, add it\" to load them "
+      "(the answer lasts for this run only).'\n'claude' \\\n";
+  EXPECT_NE(script.find(notice), std::string::npos) << script;
+
+  Loadout prompted = two;
+  prompted.prompt = "go";
+  Loadout codex = two;
+  codex.agent = "codex";
+  for (const Loadout& quiet : {prompted, codex, h.loadout()}) {
+    EXPECT_EQ(script_of_launch(quiet).second.find("Yes, add it"), std::string::npos) << quiet.agent;
+  }
+  write_file(h.home / ".claude.json", R"({"projects": {")" + h.home.path().string() +
+                                          R"(/.morvane": {"hasTrustDialogAccepted": true}}})");
+  EXPECT_EQ(script_of_launch(two).second.find("Yes, add it"), std::string::npos);
+}
+
+// A user who logs in through ~/.claude/settings.json keeps that way in the
+// run, through the run's own settings file: the secrets stay out of the
+// script and the command line, and nothing else of the settings comes in.
+TEST(LaunchAgent, TheRunKeepsTheUsersLoginSettingsInAPrivateFile) {
+  LaunchHome h;
+  write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
+  write_file(h.home / ".claude/settings.json",
+             R"({"apiKeyHelper": "/opt/key-helper --secret s3cr3t",
+                 "env": {"ANTHROPIC_AUTH_TOKEN": "tok-s3cr3t"},
+                 "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "touch x"}]}]},
+                 "permissions": {"allow": ["Bash"]}, "model": "opus"})");
+  ASSERT_TRUE(launch_agent(h.loadout(), std::nullopt, false));
+  const fs::path run = h.only_run();
+  EXPECT_EQ(read_text(run / "runtime/settings.json"),
+            "{\n  \"disableBundledSkills\": true,\n"
+            "  \"apiKeyHelper\": \"/opt/key-helper --secret s3cr3t\",\n"
+            "  \"env\": {\n    \"ANTHROPIC_AUTH_TOKEN\": \"tok-s3cr3t\"\n  }\n}");
+  EXPECT_EQ(fs::status(run / "runtime/settings.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_text(run / "runtime/launcher.sh").find("s3cr3t"), std::string::npos);
+  for (const std::string& arg : wait_for_lines(h.record)) {
+    EXPECT_EQ(arg.find("s3cr3t"), std::string::npos) << arg;
+  }
 }
 
 TEST(LaunchAgent, ClaudeWithNothingChosenStillGetsItsFolders) {
@@ -249,7 +350,7 @@ TEST(LaunchAgent, CodexWritesOnlyTheLockAndTheScript) {
   EXPECT_EQ(testing::relative_tree(run),
             (std::set<std::string>{"runtime", "runtime/.lock", "runtime/launcher.sh"}));
   EXPECT_NE(read_text(run / "runtime/launcher.sh")
-                .find("'codex' \\\n  '-C' \\\n  '" + h.wd() + "'\nrm -rf"),
+                .find("'codex' \\\n  '-C' \\\n  '" + h.wd() + "'\nagent_status=$?\n"),
             std::string::npos);
 }
 
@@ -263,12 +364,9 @@ TEST(LaunchAgent, FailuresLeaveWhatWasMade) {
   Loadout missing = h.loadout();
   missing.skills = {SkillRef{"good", "personal", std::nullopt, ""},
                     SkillRef{"absent", "personal", std::nullopt, ""}};
+  // Every skill is found before anything is made.
   EXPECT_EQ(launch_agent(missing, std::nullopt, false).error(), "Skill not found: absent");
-  fs::path run = h.only_run();
-  EXPECT_TRUE(fs::exists(run / "runtime/.lock"));
-  EXPECT_TRUE(fs::exists(run / "skills-root/.claude/skills/good/SKILL.md"));
-  EXPECT_FALSE(fs::exists(run / "runtime/mcp.json"));
-  fs::remove_all(run);
+  EXPECT_TRUE(h.runs().empty());
 
   Loadout linked = h.loadout();
   linked.skills = {SkillRef{"linked", "personal", std::nullopt, ""}};
@@ -282,7 +380,7 @@ TEST(LaunchAgent, FailuresLeaveWhatWasMade) {
   servers.mcps = {McpRef{"p", "plugin", ""}, McpRef{"m", "managed", ""}, McpRef{"u", "user", ""}};
   EXPECT_EQ(launch_agent(servers, std::nullopt, false).error(),
             "MCP servers not isolatable: p, m, u");
-  run = h.only_run();
+  const fs::path run = h.only_run();
   EXPECT_TRUE(fs::exists(run / "skills-root/.claude/skills/good/SKILL.md"));
   EXPECT_FALSE(fs::exists(run / "runtime/mcp.json"));
   EXPECT_FALSE(fs::exists(run / "runtime/launcher.sh"));
@@ -305,9 +403,12 @@ fs::path home_for_run_length(const fs::path& base, std::size_t length) {
   return home;
 }
 
-// Linux refuses a path of 4096 bytes or more, so as the run's paths grow
-// past that, each step's own item fails in turn and names its step.
-TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
+// Linux refuses a path of 4096 bytes or more. The run's items are made
+// below the open run directory, whatever its path's length, but the run
+// directory itself and the script the terminal is given are reached by
+// path: a launch whose script the terminal could not open fails, naming
+// its step and keeping what it made.
+TEST(LaunchAgent, PathsTooLongForTheSystemFailTheLaunch) {
   if (testing::windows_host()) GTEST_SKIP() << "path limits of Linux";
   LaunchHome h;
   write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
@@ -320,9 +421,16 @@ TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
     std::set<std::string> left;
   };
   const Case cases[] = {
-      {"claude", kLongest - 5, "runtime dir: " + too_long, {}},
-      {"claude", kLongest - 20, "skills dir: " + too_long, {"runtime", "runtime/.lock"}},
-      {"codex", kLongest - 15, "launcher: " + too_long, {"runtime", "runtime/.lock"}},
+      {"codex", kLongest + 1, "launch dir: " + too_long, {}},
+      {"codex",
+       kLongest - 15,
+       "launcher: " + too_long,
+       {"runtime", "runtime/.lock", "runtime/launcher.sh"}},
+      {"claude",
+       kLongest - 15,
+       "launcher: " + too_long,
+       {"runtime", "runtime/.lock", "runtime/mcp.json", "runtime/settings.json",
+        "runtime/launcher.sh", "skills-root", "skills-root/.claude", "skills-root/.claude/skills"}},
   };
   for (const Case& c : cases) {
     const fs::path home =
@@ -330,6 +438,10 @@ TEST(LaunchAgent, EachStepNamesItsFailureAndKeepsWhatCameBefore) {
     ScopedEnv env("HOME", home.string());
     EXPECT_EQ(launch_agent(h.loadout(c.agent), std::nullopt, false).error(), c.error);
     const fs::path launch = home / ".morvane/launch";
+    if (c.run_length > kLongest) {
+      EXPECT_TRUE(!fs::exists(launch) || fs::is_empty(launch)) << c.error;
+      continue;
+    }
     ASSERT_EQ(std::distance(fs::directory_iterator(launch), fs::directory_iterator()), 1)
         << c.error;
     const fs::path run = fs::directory_iterator(launch)->path();
@@ -348,10 +460,7 @@ TEST(LaunchAgent, ASkillFolderNamedWithABackslashIsRefused) {
   l.skills = {SkillRef{"odd", "personal", std::nullopt, ""}};
   EXPECT_EQ(launch_agent(l, std::nullopt, false).error(),
             "Unsafe skill directory name: " + (h.home / ".claude/skills/a\\b").string());
-  EXPECT_EQ(testing::relative_tree(h.only_run()),
-            (std::set<std::string>{"runtime", "runtime/.lock", "skills-root", "skills-root/.claude",
-                                   "skills-root/.claude/skills"}));
-  fs::remove_all(h.launch);  // no terminal was started, none is awaited
+  EXPECT_TRUE(h.runs().empty());
 }
 
 TEST(LaunchAgent, TerminalFallsBackToXtermThenFails) {
@@ -390,7 +499,8 @@ TEST(LaunchAgent, TheScriptRunsTheAgentAndRemovesTheRun) {
   Loadout l = h.loadout("codex");
   l.prompt = "don\u2019t `rm` $(this) it's";
   ASSERT_TRUE(launch_agent(l, std::nullopt, true));
-  EXPECT_EQ(wait_for_lines(agent_record), (Lines{h.wd(), "exec", "-C", h.wd(), *l.prompt}));
+  EXPECT_EQ(wait_for_lines(agent_record),
+            (Lines{h.wd(), "exec", "--skip-git-repo-check", "-C", h.wd(), "--", *l.prompt}));
   for (int i = 0; i < 500 && !h.runs().empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -33,7 +33,8 @@ std::string ps_quote(std::string_view text) {
 }
 
 std::string build_launch_script(std::string_view exe, std::span<const std::string> args,
-                                std::string_view workdir, bool wait_for_enter) {
+                                std::string_view workdir, bool wait_for_enter,
+                                std::string_view notice) {
   std::string script = "$ErrorActionPreference = 'Stop'\n";
   script += "Set-Location -LiteralPath " + ps_quote(workdir) + "\n";
   script += "$cmdArgs = @(\n";
@@ -41,8 +42,19 @@ std::string build_launch_script(std::string_view exe, std::span<const std::strin
     script += "  " + ps_quote(args[i]) + (i + 1 < args.size() ? ",\n" : "\n");
   }
   script += ")\n";
+  if (!notice.empty()) script += "Write-Host " + ps_quote(notice) + "\n";
   script += "& " + ps_quote(exe) + " @cmdArgs\n";
-  if (wait_for_enter) script += "Read-Host 'Press Enter to close'\n";
+  // A native program's exit status never stops the script; it is read here.
+  const std::string show_status = "Write-Host (" +
+                                  ps_quote(std::string(exe) + " ended with status ") +
+                                  " + $agentStatus + '.')";
+  script += "$agentStatus = $LASTEXITCODE\n";
+  if (wait_for_enter) {
+    script += "if ($agentStatus -ne 0) { " + show_status + " }\n";
+    script += "Read-Host 'Press Enter to close'\n";
+  } else {
+    script += "if ($agentStatus -ne 0) { " + show_status + "; Read-Host 'Press Enter to close' }\n";
+  }
   return script;
 }
 
@@ -66,7 +78,8 @@ std::string sh_quote(std::string_view text) {
 }
 
 std::string build_sh_launch_script(std::string_view exe, std::span<const std::string> args,
-                                   std::string_view workdir, bool wait_for_enter) {
+                                   std::string_view workdir, bool wait_for_enter,
+                                   std::string_view notice) {
   // "cd -" would go to $OLDPWD, whatever follows "--".
   std::string dir = sh_quote(workdir);
   if (dir == "'-'") dir = "'./-'";
@@ -76,10 +89,19 @@ std::string build_sh_launch_script(std::string_view exe, std::span<const std::st
   script += "cd -- " + dir + " || { pause; exit 1; }\n";
   script += "command -v " + program + " >/dev/null 2>&1 || { printf '%s\\n' " +
             sh_quote(std::string(exe) + ": command not found") + " >&2; pause; exit 127; }\n";
+  if (!notice.empty()) script += "printf '%s\\n' " + sh_quote(notice) + "\n";
   script += program;
   for (const std::string& arg : args) script += " \\\n  " + sh_quote(arg);
   script += "\n";
-  if (wait_for_enter) script += "pause\n";
+  const std::string show_status =
+      "printf '%s ended with status %s.\\n' " + program + " \"$agent_status\"";
+  script += "agent_status=$?\n";
+  if (wait_for_enter) {
+    script += "[ \"$agent_status\" -eq 0 ] || " + show_status + "\n";
+    script += "pause\n";
+  } else {
+    script += "[ \"$agent_status\" -eq 0 ] || { " + show_status + "; pause; }\n";
+  }
   return script;
 }
 

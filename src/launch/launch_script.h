@@ -19,10 +19,13 @@ namespace morvane {
 std::string ps_quote(std::string_view text);
 
 // The PowerShell script without its last line: stop at the first error,
-// enter `workdir`, splat `args` onto `exe`, and with `wait_for_enter` a
-// Read-Host pause.
+// enter `workdir`, show `notice` when there is one, splat `args` onto `exe`,
+// then show a non-zero exit status, and pause for Enter with
+// `wait_for_enter` or after a non-zero status, so no window closes on an
+// agent that failed before its message could be read.
 std::string build_launch_script(std::string_view exe, std::span<const std::string> args,
-                                std::string_view workdir, bool wait_for_enter);
+                                std::string_view workdir, bool wait_for_enter,
+                                std::string_view notice = {});
 
 // The PowerShell script's last line: remove the run directory, silently.
 std::string ps_removal_line(std::string_view run_dir);
@@ -32,12 +35,14 @@ std::string ps_removal_line(std::string_view run_dir);
 std::string sh_quote(std::string_view text);
 
 // The sh script without its last line: enter `workdir` or stop, stop when
-// `exe` is not found, run it with `args`, and with `wait_for_enter` wait for
-// Enter. A stop waits for Enter too, so the message stays readable before
-// the terminal closes; it ends the script before the removal. An agent that
-// fails still leads to the removal.
+// `exe` is not found, show `notice` when there is one, run `exe` with
+// `args`, show a non-zero exit status, and wait for Enter with
+// `wait_for_enter` or after a non-zero status. A stop waits for Enter too, so
+// the message stays readable before the terminal closes; it ends the script
+// before the removal. An agent that fails still leads to the removal.
 std::string build_sh_launch_script(std::string_view exe, std::span<const std::string> args,
-                                   std::string_view workdir, bool wait_for_enter);
+                                   std::string_view workdir, bool wait_for_enter,
+                                   std::string_view notice = {});
 
 // The sh script's last line: remove the run directory; rm never follows a
 // link it meets.

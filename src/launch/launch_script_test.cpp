@@ -100,6 +100,9 @@ TEST(PowerShellScript, LinesInOrder) {
             "  'it''s'\n"
             ")\n"
             "& 'claude.exe' @cmdArgs\n"
+            "$agentStatus = $LASTEXITCODE\n"
+            "if ($agentStatus -ne 0) { Write-Host ('claude.exe ended with status ' + $agentStatus"
+            " + '.') }\n"
             "Read-Host 'Press Enter to close'\n");
   const std::string script = build_launch_script("codex.cmd", Args{"-C", "C:\\w"}, "C:\\w", false) +
                              ps_removal_line("C:\\Users\\me\\.morvane\\launch\\1-2");
@@ -111,8 +114,20 @@ TEST(PowerShellScript, LinesInOrder) {
             "  'C:\\w'\n"
             ")\n"
             "& 'codex.cmd' @cmdArgs\n"
+            "$agentStatus = $LASTEXITCODE\n"
+            "if ($agentStatus -ne 0) { Write-Host ('codex.cmd ended with status ' + $agentStatus"
+            " + '.'); Read-Host 'Press Enter to close' }\n"
             "Remove-Item -Recurse -Force -LiteralPath 'C:\\Users\\me\\.morvane\\launch\\1-2'"
             " -ErrorAction SilentlyContinue\n");
+  // A notice is one quoted Write-Host just before the agent starts.
+  const std::string noticed =
+      build_launch_script("claude.exe", args, "C:\\w", false, "Say \"Yes, add it\" to C:\\o'k");
+  EXPECT_NE(
+      noticed.find(")\nWrite-Host 'Say \"Yes, add it\" to C:\\o''k'\n& 'claude.exe' @cmdArgs\n"),
+      std::string::npos)
+      << noticed;
+  EXPECT_EQ(build_launch_script("claude.exe", args, "C:\\w", false).find("Write-Host '"),
+            std::string::npos);
   const std::string hostile = build_launch_script("claude.exe", kHostile, "C:\\w", true);
   EXPECT_EQ(hostile.find('\r'), std::string::npos);
   EXPECT_FALSE(hostile.starts_with("\xEF\xBB\xBF"));
@@ -183,9 +198,10 @@ struct ShFixture {
     fs::create_directories(bin);
     write_fake_agent(bin, "claude", record);
   }
-  void write_script(std::string_view exe, const Args& args, std::string_view wd, bool wait) {
-    write_file(script,
-               build_sh_launch_script(exe, args, wd, wait) + sh_removal_line(run_dir.string()));
+  void write_script(std::string_view exe, const Args& args, std::string_view wd, bool wait,
+                    std::string_view notice = {}) {
+    write_file(script, build_sh_launch_script(exe, args, wd, wait, notice) +
+                           sh_removal_line(run_dir.string()));
   }
   std::string path_env() const { return bin.string() + ":/usr/bin:/bin"; }
 };
@@ -199,10 +215,32 @@ TEST(ShScript, RunsTheAgentWithExactlyTheArgumentsThenRemovesTheRun) {
     const Recorded got = read_record(f.record);
     EXPECT_EQ(got.cwd, f.workdir.string());
     EXPECT_EQ(got.args, kHostile);
-    EXPECT_EQ(run.output.find("Press Enter to close") != std::string::npos, wait) << run.output;
+    // The fake agent fails with status 3: with a prompt or without, the
+    // window shows it and waits rather than closing on it.
+    EXPECT_NE(run.output.find("claude ended with status 3.\nPress Enter to close"),
+              std::string::npos)
+        << run.output;
     EXPECT_FALSE(fs::exists(f.run_dir)) << "the agent's failure still removes the run";
     EXPECT_FALSE(fs::exists(f.workdir / "pwned"));
     EXPECT_TRUE(fs::exists(f.dir / "enter"));
+  }
+}
+
+// An agent that ends well closes an attended window at once and pauses one
+// that shows a prompt's answer; the notice comes before the agent starts.
+TEST(ShScript, PausesOnlyForAPromptOrAFailureAndShowsTheNoticeFirst) {
+  for (const bool wait : {true, false}) {
+    ShFixture f;
+    write_file(f.bin / "claude", "#!/bin/sh\necho agent-started\n");
+    fs::permissions(f.bin / "claude", fs::perms::owner_all);
+    f.write_script("claude", Args{}, f.workdir.string(), wait, "Skills in '/r'.\nAnswer \"Yes\".");
+    const ShRun run = run_sh(f.dir, f.script, f.path_env());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(run.output.starts_with("Skills in '/r'.\nAnswer \"Yes\".\nagent-started\n"))
+        << run.output;
+    EXPECT_EQ(run.output.find("Press Enter to close") != std::string::npos, wait) << run.output;
+    EXPECT_EQ(run.output.find("ended with status"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(f.run_dir));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "mcp/mcp_list.h"
 #include "testing/fake_claude.h"
 
 namespace morvane {
@@ -92,6 +93,24 @@ TEST(RunClaudeWithTimeout, StopsReadingARunawayAtTheTimeOut) {
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(state / "pid"); }));
   const pid_t pid = std::stoi(testing::read_text(state / "pid"));
   EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) == -1 && errno == ESRCH; }));
+}
+
+// One server that never answers makes `claude mcp list` wait its own 30 s
+// connection time-out before it lists the healthy ones: the listing still
+// gets them.
+TEST(ListMcp, WaitsForAClaudeThatAnswersAfterTwentySeconds) {
+  testing::TempHome home;
+  FakeClaude claude(
+      "sleep 20; echo 'Checking MCP server health...'; echo; "
+      "echo 'healthy: npx healthy - \u2713 Connected'; echo 'hung: hang - \u2717 Failed to "
+      "connect'");
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<McpServerInfo> servers = list_mcp();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 20s);
+  ASSERT_EQ(servers.size(), 2u) << mcp_servers_to_json(servers);
+  EXPECT_EQ(servers[0].name, "healthy");
+  EXPECT_EQ(servers[0].status, "connected");
+  EXPECT_EQ(servers[1].status, "error");
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScop
 
 std::vector<McpServerInfo> list_mcp() {
   const std::string args[] = {"mcp", "list"};
-  const auto out = run_claude_with_timeout(args);
+  const auto out = run_claude_with_timeout(args, std::chrono::seconds(MCP_LIST_TIMEOUT_SECS));
   // No answer from `claude`: nothing to label, so no file is read.
   if (!out) return {};
   return parse_mcp_list(*out, read_server_scopes(find_project_root()));

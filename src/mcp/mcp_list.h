@@ -26,9 +26,10 @@ struct McpServerInfo {
   bool operator==(const McpServerInfo&) const = default;
 };
 
-// The nine marks `claude` puts in front of a status: ✔✓!⏸✗✘●○⚠.
+// The ten marks `claude` puts in front of a status: ✔✓!⏸✗✘●○⚠, and ⊘ for
+// a server disabled for the project.
 inline constexpr std::string_view STATUS_GLYPHS =
-    "\u2714\u2713!\u23F8\u2717\u2718\u25CF\u25CB\u26A0";
+    "\u2714\u2713!\u23F8\u2717\u2718\u25CF\u25CB\u26A0\u2298";
 
 // The name prefix of the hosted service's servers, a build setting.
 extern const std::string_view kHostedServicePrefix;
@@ -78,7 +79,12 @@ std::optional<std::string> scope_of(const ServerScopeMap& scopes, const std::str
 // that do not have the shape of a server give nothing.
 std::vector<McpServerInfo> parse_mcp_list(std::string_view out, const ServerScopeMap& scopes);
 
-// Runs `claude mcp list` (waiting at most CLI_TIMEOUT_SECS) and scopes its
+// `claude mcp list` waits up to its own 30 s connection time-out for each
+// server that does not answer, and then still lists the others: the listing
+// waits this long for it, in seconds.
+constexpr int MCP_LIST_TIMEOUT_SECS = 45;
+
+// Runs `claude mcp list` (waiting at most MCP_LIST_TIMEOUT_SECS) and scopes its
 // servers from `~/.claude.json`, its member for the project root and the
 // root's `.mcp.json`, by the definition each printed endpoint comes from.
 // Never fails: an unusable answer is the empty list,

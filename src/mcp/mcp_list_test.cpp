@@ -33,9 +33,9 @@ std::string describe(const std::vector<McpServerInfo>& servers) {
   return mcp_servers_to_json(servers);
 }
 
-TEST(McpList, StatusGlyphsAreTheNineMarks) {
-  EXPECT_EQ(STATUS_GLYPHS.size(), 25u);
-  EXPECT_EQ(text::count_scalars(STATUS_GLYPHS), 9u);
+TEST(McpList, StatusGlyphsAreTheTenMarks) {
+  EXPECT_EQ(STATUS_GLYPHS.size(), 28u);
+  EXPECT_EQ(text::count_scalars(STATUS_GLYPHS), 10u);
 }
 
 TEST(McpList, ClassifiesStatusTexts) {
@@ -90,6 +90,9 @@ TEST(McpList, ParsesEachLineShape) {
        "run `claude` here)",
        server("github", "npx -y @modelcontextprotocol/server-github", "stdio", "unknown")},
       {"a: run - x - - Failed to start", server("a", "run - x", "stdio", "error")},
+      // A server disabled for the project: its status is split off too.
+      {"u-off: cmd - \u2298 Disabled for this project (re-enable via /mcp)",
+       server("u-off", "cmd", "stdio", "unknown")},
       // The first ": " splits the name; colons without a blank do not.
       {"a: cmd --opt: b", server("a", "cmd --opt: b", "stdio", "unknown")},
       {"plugin:x:y: npx srv - ✓ Connected",
@@ -98,8 +101,7 @@ TEST(McpList, ParsesEachLineShape) {
       {"\u3000 a :  cmd \u00A0 - ✓ Connected \r", server("a", "cmd", "stdio", "connected")},
       {"a: cmd\u00A0- ✓ Connected", server("a", "cmd\u00A0- ✓ Connected", "stdio", "unknown")},
       // Transport: a final (sse) or (http) in any case, or a web URL.
-      {"a: http://h/sse (SSE) - ✗ Failed to connect",
-       server("a", "http://h/sse", "http", "error")},
+      {"a: http://h/sse (SSE) - ✗ Failed to connect", server("a", "http://h/sse", "http", "error")},
       {"a: npx srv (http)", server("a", "npx srv", "http", "unknown")},
       {"a: npx srv ( Http )", server("a", "npx srv", "http", "unknown")},
       {"a: npx srv (beta)", server("a", "npx srv (beta)", "stdio", "unknown")},
@@ -110,8 +112,8 @@ TEST(McpList, ParsesEachLineShape) {
       // The hosted service's prefix, after the plugin test, case-sensitive.
       {kHosted + "Gmail: https://g/mcp - ! Needs authentication",
        server(kHosted + "Gmail", "https://g/mcp", "http", "needs-auth", "managed", true)},
-      {"Claude.ai Gmail: https://g/mcp", server("Claude.ai Gmail", "https://g/mcp", "http",
-                                                "unknown")},
+      {"Claude.ai Gmail: https://g/mcp",
+       server("Claude.ai Gmail", "https://g/mcp", "http", "unknown")},
       {"PLUGIN:x: cmd", server("PLUGIN:x", "cmd", "stdio", "unknown")},
       // No record: blank, no ": ", or ": " only in the status part.
       {"", std::nullopt},

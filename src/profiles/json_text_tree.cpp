@@ -1,5 +1,7 @@
 #include "profiles/json_text_tree.h"
 
+#include <optional>
+
 #include "base/json_parse.h"
 
 namespace morvane {
@@ -10,10 +12,12 @@ using nlohmann::json;
 // Builds the tree from nlohmann's SAX events.
 class TreeBuilder : public nlohmann::json_sax<json> {
  public:
-  explicit TreeBuilder(std::size_t kept_depth) : kept_depth_(kept_depth) {}
+  TreeBuilder(std::size_t kept_depth, const JsonElementSink* sink)
+      : kept_depth_(kept_depth), sink_(sink) {}
 
   JsonTextValue& root() { return root_; }
   const std::string& error() const { return error_; }
+  const std::optional<std::string>& sink_error() const { return sink_error_; }
 
   bool null() override { return put(json(nullptr)); }
   bool boolean(bool value) override { return put(json(value)); }
@@ -51,11 +55,13 @@ class TreeBuilder : public nlohmann::json_sax<json> {
   JsonTextValue* slot() {
     if (open_ == 0) return &root_;
     if (open_ > kept_depth_) return nullptr;
+    if (streaming_ && open_ == 1) return &element_;
     return &stack_.back()->items.emplace_back();
   }
 
   bool put(json value) {
     if (JsonTextValue* v = slot()) v->scalar = std::move(value);
+    if (streaming_ && open_ == 1) hand_on();
     return true;
   }
 
@@ -64,6 +70,11 @@ class TreeBuilder : public nlohmann::json_sax<json> {
     if (open_ == MAX_JSON_DEPTH) {
       error_ = "nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
       return false;
+    }
+    if (open_ == 0 && sink_ != nullptr) {
+      // Elements go to the sink; of anything else only the kind is kept.
+      streaming_ = kind == JsonTextValue::Kind::kArray;
+      if (!streaming_) kept_depth_ = 0;
     }
     if (JsonTextValue* v = slot()) {
       v->kind = kind;
@@ -76,10 +87,23 @@ class TreeBuilder : public nlohmann::json_sax<json> {
   bool close() {
     if (open_ <= kept_depth_ + 1) stack_.pop_back();
     --open_;
+    if (streaming_ && open_ == 1) hand_on();
     return true;
   }
 
+  // One element of the top-level array is complete.
+  void hand_on() {
+    if (!sink_error_) {
+      if (auto taken = (*sink_)(element_); !taken) sink_error_ = std::move(taken.error());
+    }
+    element_ = JsonTextValue{};
+  }
+
   std::size_t kept_depth_;
+  const JsonElementSink* sink_;
+  bool streaming_ = false;  // the elements of the top-level array go to `sink_`
+  JsonTextValue element_;   // the element being read, when streaming
+  std::optional<std::string> sink_error_;
   JsonTextValue root_;
   std::vector<JsonTextValue*> stack_;  // the open containers that are kept
   std::size_t open_ = 0;               // all open containers
@@ -89,8 +113,16 @@ class TreeBuilder : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<JsonTextValue> read_json_text_tree(std::string_view text, std::size_t kept_depth) {
-  TreeBuilder builder(kept_depth);
+  TreeBuilder builder(kept_depth, nullptr);
   if (!json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error());
+  return std::move(builder.root());
+}
+
+Result<JsonTextValue> read_json_text_elements(std::string_view text, std::size_t kept_depth,
+                                              const JsonElementSink& element) {
+  TreeBuilder builder(kept_depth, &element);
+  if (!json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error());
+  if (builder.sink_error()) return fail(*builder.sink_error());
   return std::move(builder.root());
 }
 

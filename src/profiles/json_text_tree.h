@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -29,5 +30,21 @@ struct JsonTextValue {
 // from outside is. The error is the JSON reader's message.
 [[nodiscard]] Result<JsonTextValue> read_json_text_tree(std::string_view text,
                                                         std::size_t kept_depth);
+
+// Takes one element of a top-level array; an error is kept as the read's.
+using JsonElementSink = std::function<Result<void>(const JsonTextValue& element)>;
+
+// As above, for a text that is meant to hold one array of records: each
+// element of the top-level array is handed to `element` as soon as it is
+// complete and then dropped, so the tree of one element at a time is in
+// memory, never the whole; `kept_depth` still counts from the array. The
+// answer is then the empty array. A top-level value that is not an array is
+// answered with its kind only, nothing below it. The error is the JSON
+// reader's message when the text is malformed anywhere, else the first
+// error `element` answered (later elements are then parsed but not handed
+// on).
+[[nodiscard]] Result<JsonTextValue> read_json_text_elements(std::string_view text,
+                                                            std::size_t kept_depth,
+                                                            const JsonElementSink& element);
 
 }  // namespace morvane

@@ -304,12 +304,35 @@ ordered_json to_ordered_json(const Loadout& l) {
   return j;
 }
 
+// The list is written one loadout at a time, so no second copy of the whole
+// list is ever built beside the text. A loadout's pretty text moves two
+// columns in to stand in the list: JSON texts hold no raw line feed, so
+// every line feed in it starts a line.
 std::string dump(const std::vector<Loadout>& loadouts, int indent) {
-  ordered_json list = ordered_json::array();
-  for (const Loadout& l : loadouts) list.push_back(to_ordered_json(l));
-  // Texts read from JSON are valid UTF-8; one built elsewhere with a stray
-  // byte is written with U+FFFD rather than failing the write.
-  return list.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+  if (loadouts.empty()) return "[]";
+  const bool pretty = indent >= 0;
+  std::string out = pretty ? "[\n  " : "[";
+  bool first = true;
+  for (const Loadout& l : loadouts) {
+    if (!first) out += pretty ? ",\n  " : ",";
+    first = false;
+    // Texts read from JSON are valid UTF-8; one built elsewhere with a stray
+    // byte is written with U+FFFD rather than failing the write.
+    const std::string text =
+        to_ordered_json(l).dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    if (!pretty) {
+      out += text;
+      continue;
+    }
+    std::size_t start = 0;
+    for (std::size_t feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
+      out.append(text, start, feed + 1 - start);
+      out += "  ";
+    }
+    out.append(text, start);
+  }
+  out += pretty ? "\n]" : "]";
+  return out;
 }
 
 }  // namespace
@@ -328,10 +351,17 @@ Result<std::vector<Loadout>> loadouts_from_json_text(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return fail("unexpected byte-order mark at the start");
   // A list, a loadout, its fields, a skill or server, its fields: nothing
   // deeper is ever read.
-  auto tree = read_json_text_tree(text, 4);
-  if (!tree) return fail(std::move(tree.error()));
+  // Each loadout is read from its own small tree as soon as it is complete,
+  // so the file's loadouts are never all in memory twice.
   std::vector<Loadout> loadouts;
-  if (auto ok = read_list(*tree, loadouts); !ok) return fail(std::move(ok.error()));
+  auto root = read_json_text_elements(text, 4, [&](const JsonTextValue& element) -> Result<void> {
+    auto record = read_record<Loadout>(element);
+    if (!record) return fail(std::move(record.error()));
+    loadouts.push_back(std::move(*record));
+    return {};
+  });
+  if (!root) return fail(std::move(root.error()));
+  if (!is_array(*root)) return type_error(*root, "a sequence");
   return loadouts;
 }
 

@@ -36,10 +36,14 @@ Result<std::vector<Loadout>> read_stored(const std::filesystem::path& path) {
 Result<platform::FileLock> lock_profiles(const std::filesystem::path& path) {
   std::filesystem::path lock_path = path;
   lock_path += ".lock";
-  auto lock = platform::FileLock::acquire(lock_path);
+  auto lock = platform::FileLock::acquire(lock_path, PROFILES_LOCK_WAIT);
   if (!lock) return fail("lock " + platform::path_text(lock_path) + ": " + lock.error());
+  if (!*lock) {
+    return fail("another Morvane is holding the profiles file (" + platform::path_text(lock_path) +
+                "); try again once it is done");
+  }
   platform::remove_replace_leftovers(path);
-  return lock;
+  return std::move(**lock);
 }
 
 Loadout template_loadout(std::string id, std::string name, std::string note) {
@@ -67,7 +71,14 @@ std::vector<Loadout> load_profiles(const std::filesystem::path& path) {
 
 Result<void> write_profiles(const std::filesystem::path& path,
                             const std::vector<Loadout>& loadouts) {
-  auto written = platform::replace_file(path, loadouts_to_pretty_json(loadouts));
+  const std::string text = loadouts_to_pretty_json(loadouts);
+  // A file past the read bound would list as no loadouts at all, and every
+  // later save would be refused: the user's loadouts would be gone.
+  if (text.size() > platform::MAX_CONFIG_FILE_BYTES) {
+    return fail("write " + platform::path_text(path) +
+                ": the file would pass 64 MiB, the most Morvane reads back");
+  }
+  auto written = platform::replace_file(path, text);
   if (!written) return fail("write " + platform::path_text(path) + ": " + written.error());
   return {};
 }
@@ -100,9 +111,12 @@ std::vector<Loadout> builtin_loadouts() {
 }
 
 std::vector<Loadout> list_profiles() {
-  std::vector<Loadout> list = builtin_loadouts();
-  std::vector<Loadout> stored = load_profiles(profiles_path());
-  std::move(stored.begin(), stored.end(), std::back_inserter(list));
+  // The templates go in front of the stored list, which has room for them
+  // more often than not: a long list is then not held twice.
+  std::vector<Loadout> list = load_profiles(profiles_path());
+  std::vector<Loadout> templates = builtin_loadouts();
+  list.insert(list.begin(), std::make_move_iterator(templates.begin()),
+              std::make_move_iterator(templates.end()));
   return list;
 }
 
@@ -134,14 +148,18 @@ Result<void> save_profile(Loadout profile) {
 
 Result<void> delete_profile(std::string_view id) {
   const std::filesystem::path path = profiles_path();
-  // Without the folder there is nothing to delete, and nothing to lock.
-  if (platform::file_kind(data_dir()) == platform::FileKind::kMissing) {
+  const auto has_id = [&](const Loadout& l) { return l.id == id; };
+  // Looked for before anything is locked: a file without the id (or no data
+  // directory at all, or one that is not a directory) has nothing to delete,
+  // and the answer must not depend on whether a lock file can be made.
+  if (std::ranges::none_of(load_profiles(path), has_id)) {
     return fail("profile not found: " + std::string(id));
   }
   auto lock = lock_profiles(path);
   if (!lock) return fail(std::move(lock.error()));
+  // Read again under the lock: another instance may have changed it since.
   std::vector<Loadout> stored = load_profiles(path);
-  const auto removed = std::erase_if(stored, [&](const Loadout& l) { return l.id == id; });
+  const auto removed = std::erase_if(stored, has_id);
   if (removed == 0) return fail("profile not found: " + std::string(id));
   return write_profiles(path, stored);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/file_lock.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
 
@@ -341,6 +342,45 @@ TEST(ProfileStore, ASaveKilledMidWriteLeavesNothingAfterTheNextSave) {
   write_file(home / ".morvane" / ".profiles.json.notes.tmp", "mine");
   ASSERT_TRUE(save_profile(profile("again")));
   EXPECT_TRUE(fs::exists(home / ".morvane" / ".profiles.json.notes.tmp"));
+}
+
+// Another instance stopped (SIGSTOP) while it holds the lock: a save answers
+// within the bound instead of waiting for ever, and once the holder runs on
+// and lets go the next save goes through.
+TEST(ProfileStore, AStoppedLockHolderDelaysASaveOnlyForTheBound) {
+  TempHome home;
+  ASSERT_TRUE(save_profile(profile("a")));
+  fs::path lock_path = profiles_path();
+  lock_path += ".lock";
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = in_child([&] {
+    ::close(held[0]);
+    ::close(release[1]);
+    auto lock = platform::FileLock::acquire(lock_path, std::chrono::milliseconds(0));
+    if (!lock || !*lock) return false;
+    char byte = 1;
+    if (::write(held[1], &byte, 1) != 1) return false;
+    return ::read(release[0], &byte, 1) == 0;  // until the test closes its end
+  });
+  ::close(held[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the holder never took the lock";
+  ASSERT_EQ(::kill(holder, SIGSTOP), 0);
+
+  EXPECT_EQ(save_profile(profile("b")).error(),
+            "another Morvane is holding the profiles file (" + lock_path.string() +
+                "); try again once it is done");
+  EXPECT_EQ(ids(stored()), (std::vector<std::string>{"a"}));
+
+  ASSERT_EQ(::kill(holder, SIGCONT), 0);
+  ::close(release[1]);
+  ASSERT_TRUE(save_profile(profile("b")));
+  EXPECT_TRUE(ended_well(holder));
+  EXPECT_EQ(ids(stored()), (std::vector<std::string>{"a", "b"}));
+  ::close(held[0]);
 }
 
 TEST(FindLoadout, FirstExactMatch) {

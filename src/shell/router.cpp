@@ -15,6 +15,7 @@ struct PageCall {
 };
 
 Result<PageCall> parse_message(std::string_view text) {
+  if (text.size() > MAX_PAGE_MESSAGE_BYTES) return fail("invalid IPC message: larger than 4 MiB");
   std::optional<nlohmann::json> parsed = parse_json(text);
   if (!parsed) return fail("invalid IPC message: not JSON");
   nlohmann::json& message = *parsed;

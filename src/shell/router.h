@@ -23,6 +23,7 @@
 // The page address checked here is the top frame's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@
 #include "shell/shell_host.h"
 
 namespace morvane::shell {
+
+// The largest page message the router reads. The page's biggest message is a
+// save of one loadout, a few kilobytes; a larger one is refused before it is
+// parsed, so no message can hold the window's thread for long.
+inline constexpr std::size_t MAX_PAGE_MESSAGE_BYTES = std::size_t{4} << 20;
 
 using CommandHandler = bool (*)(std::string_view name, const Payload& payload,
                                 const Responder& respond);
@@ -69,7 +75,8 @@ class Router {
   // Answers one message, the JSON text {"cmd": name, "args": {...}} (or
   // "bytes": [...] instead of "args" for a raw payload), through `reply`
   // exactly once. Runs on the window's thread; a program command is handed
-  // to the runner and answers when it is done.
+  // to the runner and answers when it is done. A message past
+  // MAX_PAGE_MESSAGE_BYTES answers "invalid IPC message: larger than 4 MiB".
   void route(std::string_view message, const CallSource& source, Reply reply) const;
 
   // The page scripts of the modules, in the order they were added.

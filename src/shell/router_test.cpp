@@ -190,6 +190,18 @@ TEST_F(RouterTest, MalformedMessagesAreAnsweredNotDropped) {
             "invalid IPC message: bytes holds a value that is not a byte");
 }
 
+TEST_F(RouterTest, MessagesPastTheBoundAreRefusedUnread) {
+  // A note that fills the message up to the bound still reaches the handler.
+  const std::string head = R"({"cmd":"echo","args":{"note":")";
+  const std::string tail = R"("}})";
+  std::string note(MAX_PAGE_MESSAGE_BYTES - head.size() - tail.size(), 'x');
+  auto answered = call(head + note + tail);
+  ASSERT_TRUE(answered) << answered.error();
+  EXPECT_EQ(answered->size(), std::string(R"({"note":""})").size() + note.size());
+  note.push_back('x');
+  EXPECT_EQ(call(head + note + tail).error(), "invalid IPC message: larger than 4 MiB");
+}
+
 TEST(MayNavigate, StaysOnTheApplicationOrigin) {
   for (const char* uri : {"morvane://localhost", "morvane://localhost/",
                           "morvane://localhost/a/b?c#d", "morvane://localhost?x", "about:blank"}) {

@@ -9,12 +9,14 @@
 #include "lib/dispatch_command.h"
 #include "shell/application.h"
 #include "shell/context_thread.h"
+#include "shell/updater/updater.h"
 
 namespace morvane::shell {
 
 int run() {
-  // Before any window exists; its failures are its own business.
+  // Before any window exists; their failures are their own business.
   sweep_launch_runs();
+  updater::sweep_abandoned_downloads(updater::current_executable());
 
   Builder builder;
   builder.plugin(opener_plugin())
@@ -51,7 +53,10 @@ int run() {
   // Ended here, without destructors or exit handlers: a command may still be
   // running on a worker (waiting for a slow `claude`), and nothing waits for
   // it or runs under it while the process is taken down. A profile write cut
-  // short leaves the old file whole, since the file is replaced by rename.
+  // short leaves the old file whole, since the file is replaced by rename;
+  // an update package still downloading, or downloaded and not installed,
+  // is removed here, since no destructor runs.
+  updater::remove_unfinished_downloads();
   std::cout.flush();
   std::fflush(nullptr);
   std::_Exit(code);

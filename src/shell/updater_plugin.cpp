@@ -107,7 +107,12 @@ void download(OperationCall call, const std::string& ca_file, bool install) {
     dispatch([reply, installed = std::move(installed), package = std::move(package), install,
               id]() mutable {
       if (!installed) return reply(fail(std::move(installed.error())));
-      if (!install) pending()[id].package = std::move(*package);
+      if (!install) {
+        // A second download of one release replaces the first.
+        auto& kept = pending()[id].package;
+        if (kept && *kept != *package) updater::discard_download(*kept);
+        kept = std::move(*package);
+      }
       reply(std::string("null"));
     });
   }).detach();

@@ -5,7 +5,8 @@
 
 namespace morvane::platform {
 
-Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
+Result<std::optional<FileLock>> FileLock::acquire(const std::filesystem::path& path,
+                                                  std::chrono::milliseconds wait) {
   if (has_nul(path)) return fail(error_text(ERROR_INVALID_NAME));
   // The open reparse point flag keeps a link planted at the lock file's
   // place from being followed; the lock is then taken on the link itself.
@@ -14,11 +15,18 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr));
   if (!h.valid()) return fail(win32::last_error_text());
-  OVERLAPPED whole{};
-  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    return fail(win32::last_error_text());
+  // Tried again every few milliseconds until the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED whole{};
+    if (::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole)) {
+      return std::optional<FileLock>(FileLock(reinterpret_cast<std::intptr_t>(h.release())));
+    }
+    if (::GetLastError() != ERROR_LOCK_VIOLATION) return fail(win32::last_error_text());
+    if (std::chrono::steady_clock::now() >= deadline) return std::optional<FileLock>();
+    ::Sleep(5);
   }
-  return FileLock(reinterpret_cast<std::intptr_t>(h.release()));
 }
 
 }  // namespace morvane::platform

@@ -1,12 +1,15 @@
 #include "shell/updater/updater.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "shell/updater/minisign.h"
@@ -166,34 +169,95 @@ Result<void> fetch(const std::string& url, const std::string& ca_file, const Fet
   return {};
 }
 
+// The package files this process has made and not yet installed or
+// removed, each with a descriptor of its own that holds a lock on it. The
+// program ends without destructors, so this is what is removed then; and a
+// starting instance sweeps beside the executable only the files nobody
+// holds a lock on, so another running instance's download is never taken.
+class Downloads {
+ public:
+  static Downloads& all() {
+    static Downloads downloads;
+    return downloads;
+  }
+
+  void add(const std::filesystem::path& path, int fd) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    files_[path.native()] = fd;
+  }
+
+  // Forgets `path`, dropping its lock; removes the file too when `remove`.
+  void drop(const std::filesystem::path& path, bool remove) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = files_.find(path.native());
+    if (it == files_.end()) return;
+    if (remove) ::unlink(it->first.c_str());
+    ::close(it->second);
+    files_.erase(it);
+  }
+
+  void remove_all() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [path, fd] : files_) {
+      ::unlink(path.c_str());
+      ::close(fd);
+    }
+    files_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> files_;
+};
+
 // The file a package streams into, named `prefix` and six characters of its
 // own, removed on every path that does not release it.
 class DownloadFile {
  public:
-  explicit DownloadFile(std::filesystem::path prefix) : path_(std::move(prefix)) {}
+  explicit DownloadFile(std::filesystem::path prefix) : prefix_(std::move(prefix)) {}
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
   ~DownloadFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (opened_ && !released_) ::unlink(path_.c_str());
+    if (opened_ && !released_) Downloads::all().drop(path_, /*remove=*/true);
   }
 
   // A name of its own for every download: two at once never write into one
   // file, whose bytes would then be neither of the packages verified.
   Result<void> open() {
-    std::string name = path_.string() + "-XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return os_fail("write");  // names the prefix: no file was made
-    path_ = std::move(name);
-    opened_ = true;
-    return {};
+    // A sweep of another instance that starts just now may remove the file
+    // between its creation and its lock: then it is made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      std::string name = prefix_.string() + "-XXXXXX";
+      const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+      if (fd < 0) return os_fail("write", prefix_);  // no file was made
+      struct stat st {};
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        continue;
+      }
+      const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (held < 0) {
+        const int error = errno;
+        ::unlink(name.c_str());
+        ::close(fd);
+        errno = error;
+        return os_fail("write", name);
+      }
+      fd_ = fd;
+      path_ = std::move(name);
+      opened_ = true;
+      Downloads::all().add(path_, held);
+      return {};
+    }
+    return fail("write " + prefix_.string() + ": the file was removed as it was made");
   }
 
   Result<void> write(std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
       const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return os_fail("write");
+      if (n <= 0) return os_fail("write", path_);
       done += static_cast<std::size_t>(n);
     }
     return {};
@@ -202,10 +266,10 @@ class DownloadFile {
   // Flushes the file to disk and closes it: the rename that installs it must
   // never expose a file whose bytes are not all there.
   Result<void> finish() {
-    if (::fsync(fd_) != 0) return os_fail("write");
+    if (::fsync(fd_) != 0) return os_fail("write", path_);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return os_fail("write");
+    if (::close(fd) != 0) return os_fail("write", path_);
     return {};
   }
 
@@ -215,15 +279,21 @@ class DownloadFile {
   }
 
  private:
-  std::unexpected<std::string> os_fail(const char* what) const {
-    return fail(std::string(what) + " " + path_.string() + ": " + std::strerror(errno));
+  static std::unexpected<std::string> os_fail(const char* what, const std::filesystem::path& p) {
+    return fail(std::string(what) + " " + p.string() + ": " + std::strerror(errno));
   }
 
+  std::filesystem::path prefix_;
   std::filesystem::path path_;
   int fd_ = -1;
   bool opened_ = false;
   bool released_ = false;
 };
+
+// ".{name}.update": what every package file of `executable` begins with.
+std::filesystem::path package_prefix(const std::filesystem::path& executable) {
+  return executable.parent_path() / ("." + executable.filename().string() + ".update");
+}
 
 std::string text_member(const json& object, const char* key) {
   auto it = object.find(key);
@@ -332,8 +402,7 @@ Result<std::filesystem::path> download_package(const UpdaterConfig& config, cons
   if (!checked) return fail(std::move(checked.error()));
   if (!is_https(update.url)) return fail("the address is not HTTPS: " + update.url);
 
-  DownloadFile file(config.executable.parent_path() /
-                    ("." + config.executable.filename().string() + ".update"));
+  DownloadFile file(package_prefix(config.executable));
   if (auto ok = file.open(); !ok) return fail(std::move(ok.error()));
   FileHash hash;
   const DownloadLimits& limits = config.limits;
@@ -386,11 +455,41 @@ Result<void> install_download(const std::filesystem::path& downloaded,
   const auto os_fail = [&](const char* what) {
     const std::string why = std::strerror(errno);
     ::unlink(downloaded.c_str());
+    Downloads::all().drop(downloaded, /*remove=*/false);
     return fail(std::string(what) + " " + downloaded.string() + ": " + why);
   };
   if (::chmod(downloaded.c_str(), 0755) != 0) return os_fail("write");
   if (::rename(downloaded.c_str(), target.c_str()) != 0) return os_fail("rename");
+  Downloads::all().drop(downloaded, /*remove=*/false);
   return {};
+}
+
+void discard_download(const std::filesystem::path& downloaded) {
+  Downloads::all().drop(downloaded, /*remove=*/true);
+}
+
+void remove_unfinished_downloads() { Downloads::all().remove_all(); }
+
+void sweep_abandoned_downloads(const std::filesystem::path& executable) {
+  const std::filesystem::path dir = executable.parent_path();
+  const std::string prefix = package_prefix(executable).filename().string() + "-";
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  const int dir_fd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    // Only a regular file, never through a link; one whose lock another
+    // instance holds is still being downloaded into.
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace morvane::updater

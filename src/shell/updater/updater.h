@@ -92,7 +92,10 @@ using ProgressFn = std::function<void(const nlohmann::json& event)>;
 // executable (".{name}.update-XXXXXX", so the install is one rename on the
 // same file system), hashing it on the way, and verifies its signature over
 // the file. Answers the file's path; it holds the release's exact bytes. On
-// any failure the file is removed; the executable is never touched.
+// any failure the file is removed; the executable is never touched. The
+// file stays this process's until it is installed or discarded: another
+// instance's sweep leaves it alone, and remove_unfinished_downloads removes
+// it.
 [[nodiscard]] Result<std::filesystem::path> download_package(const UpdaterConfig& config,
                                                              const Update& update,
                                                              const ProgressFn& progress);
@@ -117,5 +120,21 @@ std::filesystem::path executable_from_link(std::string link);
 // failure the downloaded file is removed and `target` is untouched.
 [[nodiscard]] Result<void> install_download(const std::filesystem::path& downloaded,
                                             const std::filesystem::path& target);
+
+// Removes a downloaded package that will not be installed (a newer download
+// of the same release replaces it).
+void discard_download(const std::filesystem::path& downloaded);
+
+// Removes every package file this process has made and not installed: the
+// downloads still running and the verified packages waiting for an install.
+// The program calls it as it ends, which it does without destructors, so a
+// window closed during a download leaves nothing. Safe from any thread.
+void remove_unfinished_downloads();
+
+// Removes the package files beside `executable` (".{name}.update-XXXXXX")
+// that earlier runs left behind, killed or crashed mid-download. A file
+// that another running instance is still downloading into or keeps for its
+// install is left alone. Never fails.
+void sweep_abandoned_downloads(const std::filesystem::path& executable);
 
 }  // namespace morvane::updater

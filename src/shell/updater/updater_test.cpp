@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <future>
 
 #include "testing/update_server.h"
@@ -143,7 +145,63 @@ TEST_F(Updater, EachDownloadHasAFileOfItsOwnBesideTheExecutable) {
   ASSERT_TRUE(install_download(*first, target_));
   EXPECT_EQ(run_target(), "new version");
   EXPECT_EQ(strays(), 1u);
-  std::filesystem::remove(*second);
+  discard_download(*second);
+  EXPECT_EQ(strays(), 0u);
+}
+
+// The program ends without destructors: what it removes as it ends is
+// every package it made and did not install, the one still trickling in
+// and the verified one waiting for its install alike.
+TEST_F(Updater, TheProgramsEndRemovesEveryPackageItDidNotInstall) {
+  auto waiting = download_package(config_, update_for("pkg", "package.minisig"), [](auto&) {});
+  ASSERT_TRUE(waiting) << waiting.error();
+  fixture_->server().route("pkg-slow", test::trickled_body(100000, 20ms));
+  config_.limits.floor_bytes_per_second = 0;
+  config_.limits.package_time_limit = 3000ms;
+  std::atomic<int> chunks{0};
+  auto running = std::async(std::launch::async, [&] {
+    return download_package(config_, update_for("pkg-slow", "package.minisig"),
+                            [&](const json&) { ++chunks; });
+  });
+  for (int i = 0; i < 1000 && chunks < 3; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_GE(chunks, 3) << "the trickle never started";
+  ASSERT_EQ(strays(), 2u);
+
+  const std::string before = target_bytes();
+  remove_unfinished_downloads();
+  EXPECT_EQ(strays(), 0u);
+  EXPECT_FALSE(running.get());  // ends on its time limit, into a removed file
+  EXPECT_EQ(strays(), 0u);
+  EXPECT_EQ(target_bytes(), before);
+}
+
+// At start, what a killed or crashed run left is removed; a package that
+// another running instance holds, another file, a link and a folder stay.
+TEST_F(Updater, TheStartSweepTakesOnlyAbandonedPackages) {
+  namespace fs = std::filesystem;
+  const fs::path left = exe_dir_ / ".morvane.update-a1B2c3";
+  testing::write_file(left, "half a package");
+  auto held = download_package(config_, update_for("pkg", "package.minisig"), [](auto&) {});
+  ASSERT_TRUE(held) << held.error();
+  const fs::path others[] = {exe_dir_ / ".morvane.update-notes.txt",
+                             exe_dir_ / ".other.update-a1B2c3", exe_dir_ / "morvane.update-a1B2c3"};
+  for (const fs::path& p : others) testing::write_file(p, "mine");
+  fs::create_directory(exe_dir_ / ".morvane.update-dir123");
+  fs::create_symlink(target_, exe_dir_ / ".morvane.update-link12");
+
+  sweep_abandoned_downloads(target_);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(*held)) << "another instance's package";
+  for (const fs::path& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::is_directory(exe_dir_ / ".morvane.update-dir123"));
+  EXPECT_TRUE(fs::is_symlink(exe_dir_ / ".morvane.update-link12"));
+  EXPECT_EQ(testing::read_text(target_).substr(0, 9), "#!/bin/sh");
+
+  discard_download(*held);
+  for (const fs::path& p : others) fs::remove(p);
+  fs::remove(exe_dir_ / ".morvane.update-dir123");
+  fs::remove(exe_dir_ / ".morvane.update-link12");
+  EXPECT_EQ(strays(), 0u);
 }
 
 TEST_F(Updater, RefusedPackagesLeaveTheOldProgramWhole) {
