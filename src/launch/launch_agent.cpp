@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "launch/agent_args.h"
+#include "launch/codex_entry.h"
 #include "launch/launch_script.h"
 #include "launch/preflight.h"
 #include "launch/skill_copy.h"
@@ -156,7 +157,7 @@ Result<std::string> launch_agent(const Loadout& loadout,
   (void)platform::write_whole_file(runtime / ".lock", std::to_string(now_secs()));
 
   const platform::ScriptKind kind = platform::launcher_script_kind();
-  const std::string_view exe = agent_executable(loadout.agent, kind);
+  std::string exe(agent_executable(loadout.agent, kind));
   const bool wait_for_enter = prompt_given(loadout.prompt);
 
   // codex gets no skills root and no server file: its loadout lists are not
@@ -165,8 +166,14 @@ Result<std::string> launch_agent(const Loadout& loadout,
                                        : prepare_claude_run(loadout, workdir, run_dir);
   if (!args) return fail(std::move(args.error()));
 
-  const std::string run_text = path_text(run_dir);
   const bool posix = kind == platform::ScriptKind::kPosixShell;
+  if (!posix && loadout.agent == "codex") {
+    auto entry = codex_node_entry();
+    if (!entry) return fail(std::move(entry.error()));
+    exe = path_text(entry->node);
+    args->insert(args->begin(), path_text(entry->script));
+  }
+  const std::string run_text = path_text(run_dir);
   const std::string script =
       posix ? build_sh_launch_script(exe, *args, wd, wait_for_enter) + sh_removal_line(run_text)
             : build_launch_script(exe, *args, wd, wait_for_enter) + ps_removal_line(run_text);
