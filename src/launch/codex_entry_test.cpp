@@ -62,8 +62,7 @@ fs::path write_npm_folder(const fs::path& dir, bool with_node) {
 
 TEST(NpmNodeEntry, NodeBesideTheLauncherElseOnThePathAndTheScriptItNames) {
   TempDir tmp;
-  const fs::path script =
-      tmp / "npm" / "node_modules" / "@openai" / "codex" / "bin" / "codex.js";
+  const fs::path script = tmp / "npm" / "node_modules" / "@openai" / "codex" / "bin" / "codex.js";
   const fs::path shim = write_npm_folder(tmp / "npm", true);
   auto entry = npm_node_entry(shim);
   ASSERT_TRUE(entry) << entry.error();

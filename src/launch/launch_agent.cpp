@@ -167,6 +167,8 @@ Result<std::string> launch_agent(const Loadout& loadout,
   if (!args) return fail(std::move(args.error()));
 
   const bool posix = kind == platform::ScriptKind::kPosixShell;
+  // codex.cmd would run through cmd.exe, which reads every argument again:
+  // on Windows codex runs as node on the entry script the batch file names.
   if (!posix && loadout.agent == "codex") {
     auto entry = codex_node_entry();
     if (!entry) return fail(std::move(entry.error()));

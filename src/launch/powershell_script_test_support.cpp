@@ -11,7 +11,8 @@ std::size_t quote_at(std::string_view s, std::size_t i) {
   if (i >= s.size()) return 0;
   if (s[i] == '\'') return 1;
   if (s.substr(i, 2) == "\xE2\x80" && i + 2 < s.size() &&
-      static_cast<unsigned char>(s[i + 2]) >= 0x98 && static_cast<unsigned char>(s[i + 2]) <= 0x9B) {
+      static_cast<unsigned char>(s[i + 2]) >= 0x98 &&
+      static_cast<unsigned char>(s[i + 2]) <= 0x9B) {
     return 3;
   }
   return 0;

@@ -100,7 +100,9 @@ std::string command_line(std::string_view program, std::span<const std::string> 
 
 std::optional<std::wstring> lexical_full_path(std::wstring_view path) {
   const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-  const auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  const auto letter = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+  };
   // The components from `from` on, empty ones included.
   const auto components = [&](std::size_t from) {
     std::vector<std::wstring_view> parts;

@@ -20,8 +20,9 @@ Result<void> start_detached(std::string_view program, std::span<const std::strin
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(found->c_str(), line.data(), nullptr, nullptr, FALSE, creation_flags, nullptr,
-                        current_dir ? current_dir->c_str() : nullptr, &startup, &process)) {
+  if (!::CreateProcessW(found->c_str(), line.data(), nullptr, nullptr, FALSE, creation_flags,
+                        nullptr, current_dir ? current_dir->c_str() : nullptr, &startup,
+                        &process)) {
     return fail(last_error_text());
   }
   ::CloseHandle(process.hThread);
