@@ -1,10 +1,11 @@
 // The script's own call form run under Windows: PowerShell cannot run here,
-// so each test builds the command line Windows PowerShell 5.1 builds for
-// line 6 from the script's array, starts the stand-in program with it and
-// reads the arguments back with the system's parser.
+// so each test builds the command line Windows PowerShell 5.1 builds when
+// the script calls the agent with its array, starts a stand-in program with
+// it and reads the arguments back with the system's parser.
 #include <gtest/gtest.h>
+#include <windows.h>  // before shellapi.h, which needs it
+
 #include <shellapi.h>
-#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
