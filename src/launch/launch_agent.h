@@ -31,8 +31,9 @@ std::string make_run_id(std::int64_t now_ns, std::uint32_t pid);
 // "launch dir: {error}", "runtime dir: {error}", "skills dir: {error}",
 // "Skill not found: {name}", "Unsafe skill directory name: {path}", the
 // texts of copy_skill_dir, "MCP servers not isolatable: {names}",
-// "mcp.json: {error}", "launcher: {error}" and "Failed to start terminal:
-// {error}". Runs on the calling thread; keeps no state between calls.
+// "mcp.json: {error}", on Windows for codex the texts of codex_node_entry,
+// "launcher: {error}" and "Failed to start terminal: {error}". Runs on the
+// calling thread; keeps no state between calls.
 [[nodiscard]] Result<std::string> launch_agent(const Loadout& loadout,
                                                const std::optional<std::string>& workdir_override,
                                                bool confirmed);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/win32/program_search.h"
 #include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
