@@ -27,6 +27,14 @@ std::optional<std::filesystem::path> find_project_root(const std::filesystem::pa
 // regard to case. Every other difference, letter case included, counts.
 bool same_path_text(std::string_view a, std::string_view b);
 
+// True when the path text is nothing but a root, where the project-root
+// search tests its last directory: "/", a drive ("C:", "C:\"), a share
+// ("\\srv\share", the server alone included), or the same in the
+// extended-length forms ("\\?\C:\", "\\?\UNC\srv\share"). Either separator
+// counts, and so do trailing ones. A share is its own root: the search never
+// walks on to the server or to the current drive's root.
+bool is_drive_or_share_root(std::string_view path);
+
 // Whole seconds since 1970-01-01 00:00:00 UTC; 0 when the clock reads earlier.
 std::uint64_t now_secs();
 
