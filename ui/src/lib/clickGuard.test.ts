@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clickHeld, DEFAULT_DOUBLE_CLICK, holdClicks, installClickGuard, pointerAt, releaseClicks } from './clickGuard';
+import {
+  clickHeld,
+  DEFAULT_DOUBLE_CLICK,
+  holdClicks,
+  installClickGuard,
+  pointerAt,
+  releaseClicks
+} from './clickGuard';
 import { installFakeShell } from './testing/fake-shell';
 import { blankLoadout, deleteLoadout, openEditor, saveLoadout } from './loadouts';
 import { startLaunch } from './launch';
@@ -120,6 +127,17 @@ describe('the actions that move things', () => {
     expect(clickHeld(here)).toBe(true);
   });
 
+  it('a press while the reload after a delete is still out deletes nothing more', async () => {
+    const gate = deferred();
+    const shell = installFakeShell({ delete_profile: null, list_profiles: () => gate.promise });
+    const first = deleteLoadout(own('a', 'Alpha'));
+    await vi.waitFor(() => expect(shell.calls.map((c) => c.cmd)).toEqual(['delete_profile', 'list_profiles']));
+    expect(await deleteLoadout(own('a', 'Alpha'))).toBe(false);
+    gate.answer([]);
+    expect(await first).toBe(true);
+    expect(shell.calls.filter((c) => c.cmd === 'delete_profile')).toHaveLength(1);
+  });
+
   it('a failed delete moves nothing and holds nothing', async () => {
     installFakeShell({ delete_profile: () => { throw 'profile not found: a'; } });
     await deleteLoadout(own('a'));
@@ -154,5 +172,33 @@ describe('the actions that move things', () => {
     expect(shell.calls.filter((c) => c.cmd === 'launch_agent')).toHaveLength(1);
     expect(page.launching).toBeNull();
     expect(clickHeld(here)).toBe(true);
+  });
+});
+
+describe('a held key', () => {
+  const press = (target: Element, init: KeyboardEventInit) => {
+    const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+    target.dispatchEvent(event);
+    return event;
+  };
+  it('presses a button once: its repeats are held back, but not where Enter is typing', () => {
+    document.body.innerHTML = '<button>b</button><div role="button" tabindex="0">d</div><textarea></textarea><input>';
+    const [button, div, area, input] = [...document.body.children];
+    const cases: [Element, KeyboardEventInit, boolean][] = [
+      [button, { key: 'Enter', repeat: true }, true],
+      [div, { key: 'Enter', repeat: true }, true],
+      [button, { key: 'Unidentified', code: 'NumpadEnter', repeat: true }, true],
+      [button, { key: 'Enter' }, false],
+      [button, { key: 'a', repeat: true }, false],
+      [area, { key: 'Enter', repeat: true }, false],
+      [input, { key: 'Enter', repeat: true }, false]
+    ];
+    const stop = installClickGuard();
+    try {
+      for (const [target, init, held] of cases) expect(press(target, init).defaultPrevented, JSON.stringify(init)).toBe(held);
+    } finally {
+      stop();
+      document.body.replaceChildren();
+    }
   });
 });

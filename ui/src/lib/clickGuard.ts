@@ -7,7 +7,8 @@
 // comes within the system's double-click time of the change or of the previous swallowed click,
 // and within its double-click distance of where the pointer was at the change: the burst is over
 // once the pointer has been still for that long, or has gone elsewhere. Keyboard activation (a
-// click with detail 0) is never held back: the focus did not move with the list.
+// click with detail 0) is not held back: the focus does not move with the list. A held key is: the
+// key's repeats do not press a button again, so holding Enter acts once.
 
 /** Used where the window shell does not tell the system's own double-click time and distance. */
 export const DEFAULT_DOUBLE_CLICK = { ms: 500, px: 5 };
@@ -67,6 +68,19 @@ function swallow(event: MouseEvent): void {
   event.stopImmediatePropagation();
 }
 
+// Where Enter is the user's typing, and its repeats are wanted.
+const TYPING = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
+
+/** Whether a key press is a repeat of Enter on something that Enter presses. */
+export function repeatedPress(event: KeyboardEvent): boolean {
+  if (!event.repeat || (event.key !== 'Enter' && event.code !== 'Enter' && event.code !== 'NumpadEnter')) return false;
+  return !(event.target instanceof Element && event.target.closest(TYPING));
+}
+
+function holdRepeat(event: KeyboardEvent): void {
+  if (repeatedPress(event)) event.preventDefault();
+}
+
 /**
  * Listens on the window, before any element sees the click. Returns the function that stops
  * listening.
@@ -79,7 +93,9 @@ export function installClickGuard(target: Window = window): () => void {
     ['dblclick', swallow]
   ];
   for (const [name, listener] of listeners) target.addEventListener(name, listener as EventListener, true);
+  target.addEventListener('keydown', holdRepeat, true);
   return () => {
     for (const [name, listener] of listeners) target.removeEventListener(name, listener as EventListener, true);
+    target.removeEventListener('keydown', holdRepeat, true);
   };
 }
