@@ -22,8 +22,8 @@ function keyOn(target: Element, key: string, init: KeyboardEventInit = {}): Keyb
 describe('scrollDelta', () => {
   it('moves by a page, a line or to an end, and leaves keys to the controls that use them', () => {
     const box = scroller();
-    document.body.innerHTML = '<button>b</button><input><select></select><p>text</p>';
-    const [button, input, select, text] = [...document.body.children];
+    document.body.innerHTML = '<button>b</button><input><select></select><p>text</p><div role="tab">t</div>';
+    const [button, input, select, text, tab] = [...document.body.children];
     const page = 500 - LINE_PX;
     const cases: [Element, string, KeyboardEventInit, number | null][] = [
       [text, 'PageDown', {}, page],
@@ -35,7 +35,8 @@ describe('scrollDelta', () => {
       [text, ' ', { shiftKey: true }, -page],
       [button, 'PageDown', {}, page],
       [button, ' ', {}, null],
-      [button, 'ArrowDown', {}, null],
+      [button, 'ArrowDown', {}, LINE_PX],
+      [tab, 'ArrowDown', {}, null],
       [input, 'PageDown', {}, null],
       [select, 'ArrowDown', {}, null],
       [text, 'PageDown', { ctrlKey: true }, null],

@@ -22,11 +22,14 @@ const MOVES: Record<string, Move> = {
   ' ': (box) => box.clientHeight - LINE_PX
 };
 
-// The keys that other controls use for themselves: on these a text field
-// moves its caret, a selection its value, a button presses on Space.
+// The keys that other controls use for themselves: a text field moves its
+// caret, a selection its value, a button presses on Space, and a group of
+// tabs, options or radio buttons moves between them with the arrows.
 const TYPING = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
-const OWN_ARROWS_AND_SPACE =
-  'button, a[href], summary, [role="button"], [role="switch"], [role="checkbox"], [role="option"], [role="radio"], [role="tab"], [role="slider"]';
+const OWN_SPACE =
+  'button, a[href], summary, [role="button"], [role="switch"], [role="checkbox"], [role="option"], [role="radio"], [role="tab"], [role="menuitem"]';
+const OWN_ARROWS =
+  '[role="listbox"], [role="option"], [role="radiogroup"], [role="radio"], [role="tablist"], [role="tab"], [role="slider"], [role="menu"], [role="menuitem"]';
 
 function scrolls(el: Element): el is HTMLElement {
   if (!(el instanceof HTMLElement) || el.scrollHeight <= el.clientHeight) return false;
@@ -69,8 +72,8 @@ export function scrollDelta(event: KeyboardEvent, box: HTMLElement): number | nu
   if (!move) return null;
   const target = event.target instanceof Element ? event.target : null;
   if (target?.closest(TYPING)) return null;
-  const own = event.key === ' ' || event.key === 'ArrowUp' || event.key === 'ArrowDown';
-  if (own && target?.closest(OWN_ARROWS_AND_SPACE)) return null;
+  if (event.key === ' ' && target?.closest(OWN_SPACE)) return null;
+  if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && target?.closest(OWN_ARROWS)) return null;
   const delta = move(box);
   return event.key === ' ' && event.shiftKey ? -delta : delta;
 }
