@@ -43,6 +43,15 @@ describe('the hold after a change', () => {
     expect(clickHeld(here, 1100 + T)).toBe(false);
   });
 
+  it('takes a move made before the change but handed over after it as where the pointer was', () => {
+    pointerAt({ x: 0, y: 0 }, 900);
+    holdClicks(1000);
+    pointerAt(here, 990); // moved before the change, handed to the page after it
+    pointerAt({ x: 300, y: 300 }, 1010); // moved after the change: elsewhere
+    expect(clickHeld({ x: 300, y: 300 }, 1020)).toBe(false);
+    expect(clickHeld(here, 1030)).toBe(true);
+  });
+
   it('holds clicks anywhere when the pointer was never seen', () => {
     holdClicks(0);
     expect(clickHeld({ x: 900, y: 900 }, 10)).toBe(true);

@@ -31,11 +31,13 @@ interface Point {
 let quietUntil = -Infinity;
 let pointer: Point | null = null; // where the pointer was last seen
 let heldAt: Point | null = null; // where it was at the change; null: anywhere
+let heldSince = -Infinity; // the time of the change
 
 /** Call right after the page moved something under the pointer. */
 export function holdClicks(now: number = performance.now()): void {
   quietUntil = Math.max(quietUntil, now + doubleClick().ms);
   heldAt = pointer;
+  heldSince = now;
 }
 
 /** Whether a pointer click at `at` and `now` is swallowed; a swallowed click prolongs the hold. */
@@ -47,23 +49,31 @@ export function clickHeld(at: Point, now: number = performance.now()): boolean {
   return true;
 }
 
-/** Notes where the pointer is; the guard's listeners call it. */
-export function pointerAt(at: Point): void {
+/**
+ * Notes where the pointer is, as of the time `at` (the event's own time); the guard's listeners
+ * call it. WebKitGTK may hand the page a move after a key pressed later (it sends the next move
+ * only once the page has taken the last): a move made before the change still tells where the
+ * pointer was at the change.
+ */
+export function pointerAt(at: Point, when: number = performance.now()): void {
   pointer = at;
+  if (when <= heldSince) heldAt = at;
 }
 
 /** Ends any hold and forgets the pointer; tests use it between cases. */
 export function releaseClicks(): void {
-  quietUntil = -Infinity;
+  quietUntil = heldSince = -Infinity;
   pointer = heldAt = null;
 }
 
 function track(event: PointerEvent | MouseEvent): void {
-  pointerAt({ x: event.clientX, y: event.clientY });
+  pointerAt({ x: event.clientX, y: event.clientY }, event.timeStamp);
 }
 
+// A click is timed by its own time stamp, when the user made it: a busy engine may hand it to the
+// page long after, and the burst it belongs to is the user's, not the engine's.
 function swallow(event: MouseEvent): void {
-  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY })) return;
+  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY }, event.timeStamp)) return;
   event.preventDefault();
   event.stopImmediatePropagation();
 }
