@@ -66,14 +66,20 @@ export function releaseClicks(): void {
   pointer = heldAt = null;
 }
 
+/** When the user made the event: its time stamp, where that is on the page's clock. */
+function madeAt(event: Event): number {
+  const now = performance.now();
+  return event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+}
+
 function track(event: PointerEvent | MouseEvent): void {
-  pointerAt({ x: event.clientX, y: event.clientY }, event.timeStamp);
+  pointerAt({ x: event.clientX, y: event.clientY }, madeAt(event));
 }
 
 // A click is timed by its own time stamp, when the user made it: a busy engine may hand it to the
 // page long after, and the burst it belongs to is the user's, not the engine's.
 function swallow(event: MouseEvent): void {
-  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY }, event.timeStamp)) return;
+  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY }, madeAt(event))) return;
   event.preventDefault();
   event.stopImmediatePropagation();
 }
