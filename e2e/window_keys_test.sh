@@ -66,12 +66,12 @@ pixel() { # x y -> "r,g,b" of the window now
 }
 # An overlay dims the sidebar; with none open it shows the dark palette's --bg-1.
 overlay_open() { [ "$(pixel 100 400)" != "17,20,25" ]; }
-wait_overlay() { # open|closed
+wait_overlay() { # open|closed [what failed]
   for _ in $(seq 50); do
     if [ "$1" = open ]; then overlay_open && return 0; else overlay_open || return 0; fi
     sleep 0.1
   done
-  failed "no overlay became $1 (the sidebar reads $(pixel 100 400))"
+  failed "${2:-no overlay became $1} (the sidebar reads $(pixel 100 400))"
 }
 click() { xdotool mousemove --window "$window" $1 $2 click 1; }
 double_click() { xdotool mousemove --window "$window" $1 $2 click --repeat 2 --delay 120 1; }
@@ -85,7 +85,7 @@ sleep 1
 # 1. Double clicks on what opens and closes a dialog.
 for button in edit launch; do
   double_click $(at cards.Delta.$button)
-  wait_overlay open
+  wait_overlay open "a double click on Delta's $button button left no dialog open"
   sleep 1
   overlay_open || failed "a double click on Delta's $button button opened its dialog and closed it again"
   keys Escape
