@@ -65,13 +65,13 @@ pixel() { # x y -> "r,g,b" of the window now
   convert "$scratch/now.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
 }
 # An overlay dims the sidebar; with none open it shows the dark palette's --bg-1.
-overlay_open() { [ "$(pixel 100 400)" != "17,20,25" ]; }
+overlay_open() { [ "$(pixel 20 300)" != "17,20,25" ]; }
 wait_overlay() { # open|closed [what failed]
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     if [ "$1" = open ]; then overlay_open && return 0; else overlay_open || return 0; fi
     sleep 0.1
   done
-  failed "${2:-no overlay became $1} (the sidebar reads $(pixel 100 400))"
+  failed "${2:-no overlay became $1} (the sidebar reads $(pixel 20 300))"
 }
 click() { xdotool mousemove --window "$window" $1 $2 click 1; }
 double_click() { xdotool mousemove --window "$window" $1 $2 click --repeat 2 --delay 120 1; }
@@ -93,14 +93,14 @@ for button in edit launch; do
   sleep 0.6
 done
 click $(at cards.Alpha.launch)
-wait_overlay open
+wait_overlay open "a click on cards.Alpha.launch opened nothing"
 sleep 0.8
 double_click $(at launchClose)
 sleep 1
 overlay_open && failed "a double click on the close button opened a dialog beneath (over $under_close's Launch)"
 sleep 0.6
 click $(at cards.Alpha.launch)
-wait_overlay open
+wait_overlay open "a click on cards.Alpha.launch opened nothing"
 sleep 0.8
 xdotool mousemove --window "$window" $(at launchClose) key Escape sleep 0.15 click 1
 sleep 1
@@ -114,7 +114,7 @@ sleep 0.6
 #    would reach a card's delete button behind it.
 for presses in 2 7; do
   click $(at cards.Alpha.launch)
-  wait_overlay open
+  wait_overlay open "a click on cards.Alpha.launch opened nothing"
   sleep 0.8
   keys $(for _ in $(seq $presses); do printf 'shift+Tab '; done) Return
   wait_overlay closed
@@ -123,7 +123,7 @@ for presses in 2 7; do
   sleep 0.6
 done
 click $(at cards.Alpha.edit)
-wait_overlay open
+wait_overlay open "a click on cards.Alpha.edit opened nothing"
 sleep 0.8
 before=$(cat "$home/.morvane/profiles.json")
 keys shift+Tab shift+Tab Return
@@ -131,7 +131,7 @@ wait_overlay closed
 [ "$(cat "$home/.morvane/profiles.json")" = "$before" ] || failed "Shift+Tab twice and Enter in the editor changed the loadouts: $(stored_ids)"
 sleep 0.6
 click $(at settings)
-wait_overlay open
+wait_overlay open "a click on settings opened nothing"
 sleep 0.8
 # Its stops: Close, Dark, Light, three switches, "Check for updates"; six
 # times back from the panel is Dark, the theme it has already.
@@ -186,7 +186,7 @@ sleep 1
 wait_for_word 'long-notes' 30 "$content" || failed "the Skills view shows no long-notes card: $(tr '\n' ' ' <"$scratch/words")"
 read -r left top w h _ < <(grep -E ' long-notes$' "$scratch/words" | head -n1)
 click $((left + w / 2)) $((top + h / 2))
-wait_overlay open
+wait_overlay open "a click on the long-notes card opened no popover"
 sleep 0.8
 words >"$scratch/words"
 grep -Eqi ' path$' "$scratch/words" && failed "the popover's path shows before any scrolling"

@@ -305,6 +305,8 @@ describe('keys and clicks act only on the loadout aimed at', () => {
     const dialog = page.getByRole('dialog', { name: 'Launch: Alpha' });
     const open = async () => {
       await card(page, 'Alpha').getByRole('button', { name: 'Launch' }).click();
+      // Once the dialog has grown into place: a busy machine may hold a frame longer than a poll.
+      await dialog.evaluate((d) => Promise.all(d.getAnimations({ subtree: true }).map((a) => a.finished)));
       return centre(await stillBox(dialog.getByRole('button', { name: 'Close' })));
     };
     // Some loadout's Launch button brought right under the dialog's close button.

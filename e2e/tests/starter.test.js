@@ -88,7 +88,12 @@ describe('the Agent Starter', () => {
     // The box is drawn in the palette's colours, not the toolkit's white square, and ticking it
     // answers the error.
     const box = dialog.getByRole('checkbox');
-    const ground = () => box.evaluate((el) => getComputedStyle(el).backgroundColor);
+    // Read once its colour change has run.
+    const ground = () =>
+      box.evaluate(async (el) => {
+        await Promise.all(el.getAnimations().map((a) => a.finished));
+        return getComputedStyle(el).backgroundColor;
+      });
     assert.equal(await ground(), 'rgb(23, 27, 34)');
     await dialog.getByText('I trust this directory — launch with headless.').click();
     assert.equal(await box.isChecked(), true);

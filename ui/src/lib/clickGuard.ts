@@ -7,8 +7,8 @@
 // comes within the system's double-click time of the change or of the previous swallowed click,
 // and within its double-click distance of where the pointer was at the change: the burst is over
 // once the pointer has been still for that long, or has gone elsewhere. Keyboard activation (a
-// click with detail 0) is not held back: the focus does not move with the list. A held key is: the
-// key's repeats do not press a button again, so holding Enter acts once.
+// click with detail 0) is not held back: the focus does not move with the list. The repeats of a
+// held key are: holding Enter on a button presses it once.
 
 /** Used where the window shell does not tell the system's own double-click time and distance. */
 export const DEFAULT_DOUBLE_CLICK = { ms: 500, px: 5 };
