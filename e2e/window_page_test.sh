@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page in the real window (WebKitGTK under Xvfb, with openbox as the
-# window manager): the content column scrolls with the palette's thumb and no
+# window manager): no frame of a first start shows anything light before the
+# dark page; the content column scrolls with the palette's thumb and no
 # GTK scrollbar over the title bar; keyboard focus moves into the settings
 # panel; with "light" stored no frame of a new start shows the dark palette;
 # a double press on the title bar maximizes and restores, a press and drag
@@ -75,8 +76,32 @@ dark_sidebar=17,20,25      # --bg-1 of the dark palette
 dark_thumb=50,58,70        # --line-hi of the dark palette
 light_sidebar=255,255,255  # --bg-1 of the light palette
 
-# First start: the default dark palette.
+# Every frame of a start from the window's first on, as frame-N.xwd; sets `frames`.
+record_frames() {
+  frames=0
+  for _ in $(seq 120); do
+    xwd -silent -id "$window" >"$scratch/frame-$frames.xwd" 2>/dev/null || continue
+    frames=$((frames + 1))
+  done
+}
+light() { # "r,g,b": every channel above 150, as GTK's grey and a blank web view are
+  local IFS=,
+  local -a p
+  read -r -a p <<<"$1"
+  ((p[0] > 150 && p[1] > 150 && p[2] > 150))
+}
+
+# First start: the default dark palette, from the window's first frame on.
 start_app
+record_frames
+for ((i = 0; i < frames; i++)); do
+  for point in "100 400" "900 700"; do
+    colour=$(pixel "$scratch/frame-$i.xwd" $point)
+    light "$colour" && failed "frame $i of $frames of a dark start is light ($colour at $point)"
+  done
+  rm -f "$scratch/frame-$i.xwd"
+done
+dark_frames=$frames
 rendered
 sleep 1.5 # the cards' entry animation
 shot "$scratch/dark.png"
@@ -120,13 +145,9 @@ close_app
 
 # Second start, "light" stored: every frame from the window's first on.
 start_app
-frames=0
-for _ in $(seq 120); do
-  xwd -silent -id "$window" >"$scratch/frame-$frames.xwd" 2>/dev/null || continue
-  frames=$((frames + 1))
-done
-# Before the page draws, the window shows GTK's own grey; the dark palette
-# would show as its window background (drawn first) or its sidebar.
+record_frames
+# Before the page draws, the window shows the stored palette's background;
+# the dark palette would show as its background or its sidebar.
 for ((i = 0; i < frames; i++)); do
   for point in "100 400" "900 700"; do
     colour=$(pixel "$scratch/frame-$i.xwd" $point)
@@ -162,4 +183,4 @@ IFS=, read -r x1 y1 <<<"$(position)"
   failed "a drag of 100,50 moved the window from $before to $x1,$y1"
 maximized && failed "the drag maximized the window"
 close_app
-echo "window page test: passed ($frames frames of the light start)"
+echo "window page test: passed ($dark_frames frames of the dark start, $frames of the light start)"

@@ -97,8 +97,8 @@ describe('clicks after something moved', () => {
     await page.getByRole('status').getByText('"Alpha" deleted.').waitFor();
     await sleep(700);
     assert.deepEqual(storedIds(fixture.home), ['b', 'c']);
-    // Bravo's button took Alpha's place under the pointer and is still there.
-    assert.ok(await card(page, 'Bravo').getByRole('button', { name: 'Delete' }).evaluate((el, p) => el.contains(document.elementFromPoint(p.x, p.y)), point));
+    // Nothing took Alpha's place under the pointer: its card left a gap there.
+    assert.equal(await page.evaluate((p) => document.elementFromPoint(p.x, p.y)?.closest('button, article') ?? null, point), null);
     assert.equal(await page.getByRole('status').innerText(), '"Alpha" deleted.');
   });
 
@@ -198,5 +198,149 @@ describe('clicks after something moved', () => {
     assert.equal(await page.getByRole('dialog').count(), 0);
     const states = await page.evaluate(() => window.__buttonStates);
     assert.ok(states.includes('Launching… (disabled)'), `the button showed: ${[...new Set(states)].join(', ')}`);
+  });
+});
+
+describe('keys and clicks act only on the loadout aimed at', () => {
+  let app;
+  afterEach(() => app?.close());
+  const six = ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot'];
+  const sixLoadouts = (f) => six.map((n) => loadout(n.toLowerCase(), n, f.project));
+  const dialogs = (page) => page.getByRole('dialog');
+
+  test('Enter pressed twice, then held, on a delete button deletes exactly one loadout each time', async () => {
+    let page, fixture;
+    ({ app, page, fixture } = await startWith(sixLoadouts, { width: 1600, height: 1000 }));
+    const toast = page.getByRole('status');
+    // Reached with Tab, as a keyboard user does: from Alpha's Edit button to its bin.
+    await card(page, 'Alpha').getByRole('button', { name: 'Edit' }).focus();
+    await page.keyboard.press('Tab');
+    assert.equal(await card(page, 'Alpha').getByRole('button', { name: 'Delete' }).evaluate((el) => el === document.activeElement), true);
+    await page.keyboard.press('Enter');
+    await sleep(120);
+    await page.keyboard.press('Enter');
+    await toast.getByText('"Alpha" deleted.').waitFor();
+    await sleep(600);
+    assert.deepEqual(storedIds(fixture.home), ['bravo', 'charlie', 'delta', 'echo', 'foxtrot']);
+    // The keyboard goes on from the card that took the deleted one's place, not from its bin.
+    assert.equal(await card(page, 'Bravo').evaluate((el) => el === document.activeElement), true);
+
+    await card(page, 'Bravo').getByRole('button', { name: 'Edit' }).focus();
+    await page.keyboard.press('Tab');
+    await page.keyboard.down('Enter');
+    for (let i = 0; i < 22; i++) {
+      await sleep(60);
+      await page.keyboard.down('Enter'); // a repeat of the held key
+    }
+    await page.keyboard.up('Enter');
+    await toast.getByText('"Bravo" deleted.').waitFor();
+    await sleep(600);
+    assert.deepEqual(storedIds(fixture.home), ['charlie', 'delta', 'echo', 'foxtrot']);
+    assert.equal(await toast.innerText(), '"Bravo" deleted.');
+  });
+
+  test("two quick clicks on two cards' bins delete at most the one aimed at", async () => {
+    let page, fixture;
+    ({ app, page, fixture } = await startWith(sixLoadouts, { width: 1600, height: 1000 }));
+    const bin = (n) => card(page, n).getByRole('button', { name: 'Delete' });
+    const alpha = centre(await bin('Alpha').boundingBox());
+    const bravo = centre(await bin('Bravo').boundingBox());
+    const started = Date.now();
+    await page.mouse.click(alpha.x, alpha.y);
+    await card(page, 'Alpha').waitFor({ state: 'detached' });
+    await sleep(Math.max(0, 400 - (Date.now() - started)));
+    // Aimed at Bravo where it stood: Bravo is still there, Charlie has not moved under the pointer.
+    assert.ok(await bin('Bravo').evaluate((el, p) => el.contains(document.elementFromPoint(p.x, p.y)), bravo));
+    await page.mouse.click(bravo.x, bravo.y);
+    await page.getByRole('status').getByText('"Bravo" deleted.').waitFor();
+    await sleep(700);
+    assert.deepEqual(storedIds(fixture.home), ['charlie', 'delta', 'echo', 'foxtrot']);
+    // Once the pointer has left the list, the cards close up.
+    const charlieBefore = await card(page, 'Charlie').boundingBox();
+    await page.mouse.move(5, 5);
+    await page.waitForFunction((x) => {
+      const h = [...document.querySelectorAll('article h3')].find((e) => e.textContent === 'Charlie');
+      return h && h.closest('article').getBoundingClientRect().x < x;
+    }, charlieBefore.x);
+  });
+
+  test('a double click on Edit, Duplicate or Launch opens one dialog and leaves it open', async () => {
+    let page;
+    ({ app, page } = await startWith(sixLoadouts, { width: 1600, height: 1000 }));
+    // The right-most cards: their buttons lie outside the dialog, on its backdrop.
+    const rightmost = async (buttonName, names) => {
+      let best = null;
+      for (const n of names) {
+        const box = await card(page, n).getByRole('button', { name: buttonName, exact: true }).boundingBox();
+        if (!best || box.x > best.x) best = { n, x: box.x };
+      }
+      return best;
+    };
+    const templates = (await app.invoke('list_profiles')).ok.filter((p) => p.builtin).map((p) => p.name);
+    const cases = [
+      ['Edit', six, /^Edit Loadout$/],
+      ['Duplicate', templates, /^New Loadout$/],
+      ['Launch', six, /^Launch: /],
+    ];
+    for (const [buttonName, names, title] of cases) {
+      const { n } = await rightmost(buttonName, names);
+      const button = card(page, n).getByRole('button', { name: buttonName, exact: true });
+      await button.scrollIntoViewIfNeeded();
+      const at = centre(await button.boundingBox());
+      await page.mouse.dblclick(at.x, at.y);
+      await sleep(800);
+      assert.equal(await dialogs(page).count(), 1, `${buttonName} on ${n}`);
+      assert.match(await dialogs(page).getByRole('heading').first().innerText(), title);
+      await page.keyboard.press('Escape');
+      await dialogs(page).waitFor({ state: 'detached' });
+      await sleep(600);
+    }
+  });
+
+  test("the launch dialog's close button double-clicked, or Escape and a click where it was, opens nothing beneath", async () => {
+    let page, fixture;
+    // Three rows of cards, so the view scrolls far enough to bring one under the dialog's top.
+    const ten = [...six, 'Golf', 'Hotel', 'India', 'Juliet'];
+    ({ app, page, fixture } = await startWith((f) => ten.map((n) => loadout(n.toLowerCase(), n, f.project)), { width: 1600, height: 1000 }));
+    const dialog = page.getByRole('dialog', { name: 'Launch: Alpha' });
+    const open = async () => {
+      await card(page, 'Alpha').getByRole('button', { name: 'Launch' }).click();
+      // Once the dialog has grown into place: a busy machine may hold a frame longer than a poll.
+      await dialog.evaluate((d) => Promise.all(d.getAnimations({ subtree: true }).map((a) => a.finished)));
+      return centre(await stillBox(dialog.getByRole('button', { name: 'Close' })));
+    };
+    // Some loadout's Launch button brought right under the dialog's close button.
+    const close = await open();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    let beneath = null;
+    for (const n of ten.slice(1)) {
+      const box = await card(page, n).getByRole('button', { name: 'Launch' }).boundingBox();
+      if (box.x <= close.x && close.x <= box.x + box.width) {
+        beneath = n;
+        break;
+      }
+    }
+    assert.ok(beneath, "another loadout's Launch button lies in the column under the close button");
+    await sleep(600);
+
+    for (const how of ['double click', 'Escape, then a click']) {
+      await bringUnder(page, card(page, beneath).getByRole('button', { name: 'Launch' }), close);
+      await sleep(600);
+      const at = await open();
+      assert.deepEqual(at, close, 'the dialog stands where it stood');
+      if (how === 'double click') {
+        await page.mouse.dblclick(at.x, at.y);
+      } else {
+        await page.mouse.move(at.x, at.y);
+        await page.keyboard.press('Escape');
+        await sleep(150);
+        await page.mouse.click(at.x, at.y);
+      }
+      await sleep(800);
+      assert.equal(await dialogs(page).count(), 0, `${how}: ${await dialogs(page).allInnerTexts()}`);
+      await sleep(600);
+    }
+    assert.deepEqual(storedIds(fixture.home), ten.map((n) => n.toLowerCase()));
   });
 });

@@ -53,7 +53,7 @@ describe('frame, main page and settings', () => {
   test('the start-up loads fill the sidebar counts and the footer', async () => {
     await app.page.goto(app.url);
     const footer = app.page.locator('.foot');
-    await footer.getByText('claude 2.1.328 (Claude Code) · read-only').waitFor();
+    await footer.getByText('claude 2.1.328 · read-only').waitFor();
     assert.equal(await badge('Skills'), String(skillNames.length));
     await app.page.waitForFunction(() => document.querySelector('.foot')?.textContent?.includes('3 Server'));
     assert.equal(await badge('MCPs'), '3');

@@ -107,17 +107,15 @@ describe('the page on chromium', () => {
     await page.locator('main.content').evaluate((c) => (c.scrollTop = 0));
   });
 
-  test('the footer\'s version line keeps to one line and shows the whole text as its tooltip', async () => {
+  test('the footer shows the version number and "read-only" on one line, the whole answer as its tooltip', async () => {
     const line = page.locator('.foot .version');
-    const text = `claude ${LONG_VERSION} · read-only`;
-    assert.equal(await line.getAttribute('title'), text);
-    assert.equal(await line.textContent(), text);
+    assert.equal(await line.getAttribute('title'), `claude ${LONG_VERSION} · read-only`);
+    assert.equal(await line.textContent(), 'claude 2.1.348 · read-only');
     const box = await line.evaluate((e) => ({
       lines: Math.round(e.getBoundingClientRect().height / parseFloat(getComputedStyle(e).lineHeight)),
       clipped: e.scrollWidth > e.clientWidth,
-      ellipsis: getComputedStyle(e).textOverflow,
     }));
-    assert.deepEqual(box, { lines: 1, clipped: true, ellipsis: 'ellipsis' });
+    assert.deepEqual(box, { lines: 1, clipped: false });
   });
 
   test('a dialog takes focus, keeps Tab inside, and gives focus back on close', async () => {

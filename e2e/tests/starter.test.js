@@ -85,7 +85,20 @@ describe('the Agent Starter', () => {
     await dialog.getByText('Please confirm trust.').waitFor();
     assert.equal(existsSync(record), false);
 
+    // The box is drawn in the palette's colours, not the toolkit's white square, and ticking it
+    // answers the error.
+    const box = dialog.getByRole('checkbox');
+    // Read once its colour change has run.
+    const ground = () =>
+      box.evaluate(async (el) => {
+        await Promise.all(el.getAnimations().map((a) => a.finished));
+        return getComputedStyle(el).backgroundColor;
+      });
+    assert.equal(await ground(), 'rgb(23, 27, 34)');
     await dialog.getByText('I trust this directory — launch with headless.').click();
+    assert.equal(await box.isChecked(), true);
+    assert.equal(await ground(), 'rgb(201, 162, 75)');
+    assert.equal(await dialog.getByText('Please confirm trust.').count(), 0);
     await dialog.getByRole('button', { name: 'Launch' }).click();
     await toast()
       .getByText(`claude launched in ${project}`)
@@ -111,6 +124,10 @@ describe('the Agent Starter', () => {
 
   test('a codex loadout hides the pickers and shows the callout, keeping the choices', async () => {
     await page.getByRole('button', { name: /New Loadout/ }).click();
+    assert.equal(
+      (await editor().locator('.picker-hint').innerText()).replace(/\s+/g, ' '),
+      'Plugin/managed servers (plugin:*, claude.ai) are not isolatable and are hidden.',
+    );
     await skillRow('webapp-testing').click();
     await page.locator('#lo-agent').selectOption('codex');
     assert.equal(await page.getByRole('checkbox').count(), 0);

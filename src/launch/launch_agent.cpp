@@ -7,6 +7,7 @@
 
 #include "launch/agent_args.h"
 #include "launch/claude_user_files.h"
+#include "launch/codex_entry.h"
 #include "launch/launch_script.h"
 #include "launch/preflight.h"
 #include "launch/skill_copy.h"
@@ -215,7 +216,7 @@ Result<std::string> launch_agent(const Loadout& loadout,
                         platform::FileMode::kRegular);
 
   const platform::ScriptKind kind = platform::launcher_script_kind();
-  const std::string_view exe = agent_executable(loadout.agent, kind);
+  std::string exe(agent_executable(loadout.agent, kind));
   const bool wait_for_enter = prompt_given(loadout.prompt);
 
   // codex gets no skills root and no server file: its loadout lists are not
@@ -233,8 +234,16 @@ Result<std::string> launch_agent(const Loadout& loadout,
     notice = skills_folder_notice(copies.size(), skills_root);
   }
 
-  const std::string run_text = path_text(run_dir);
   const bool posix = kind == platform::ScriptKind::kPosixShell;
+  // codex.cmd would run through cmd.exe, which reads every argument again:
+  // on Windows codex runs as node on the entry script the batch file names.
+  if (!posix && loadout.agent == "codex") {
+    auto entry = codex_node_entry();
+    if (!entry) return fail(std::move(entry.error()));
+    exe = path_text(entry->node);
+    args->insert(args->begin(), path_text(entry->script));
+  }
+  const std::string run_text = path_text(run_dir);
   const std::string script =
       posix
           ? build_sh_launch_script(exe, *args, wd, wait_for_enter, notice) +

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/env.h"
+#include "platform/files.h"
+#include "platform/remove_tree.h"
 #include "testing/host.h"
 #include "testing/temp_home.h"
 
@@ -115,7 +117,9 @@ TEST(SkillDirName, OnlyOrdinaryNames) {
 TEST(LaunchAgent, WorkingDirectoryChoice) {
   LaunchHome h;
   write_fake_terminal(h.bin, "x-terminal-emulator", h.record);
-  fs::create_directories(h.work / " padded ");
+  // Made by the platform's own call: on Windows the standard library's
+  // drops the final blank, which a launch keeps as the text says.
+  ASSERT_TRUE(platform::make_directories(h.work / " padded "));
   write_file(h.work / "file", "");
   const Loadout l = h.loadout();
   Loadout no_dir = l;
@@ -144,6 +148,7 @@ TEST(LaunchAgent, WorkingDirectoryChoice) {
     EXPECT_EQ(launch_agent(r.loadout, r.override, false).error(), r.error);
   }
   EXPECT_FALSE(fs::exists(clean / ".morvane"));
+  EXPECT_TRUE(platform::remove_tree(h.work / " padded "));
 }
 
 TEST(LaunchAgent, TrustRuleRefusesBeforeAnythingIsWritten) {

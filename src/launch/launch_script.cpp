@@ -1,5 +1,7 @@
 #include "launch/launch_script.h"
 
+#include "platform/win32/rules.h"
+
 namespace morvane {
 namespace {
 
@@ -12,6 +14,15 @@ std::size_t ps_quote_length(std::string_view text, std::size_t at) {
     if (last >= 0x98 && last <= 0x9B) return 3;
   }
   return 0;
+}
+
+std::string without_nul(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c != '\0') out += c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -32,14 +43,36 @@ std::string ps_quote(std::string_view text) {
   return out;
 }
 
+std::string ps_literal(std::string_view text) {
+  const std::string clean = without_nul(text);
+  if (clean.find('\r') == std::string::npos) return ps_quote(clean);
+  std::string out = "(";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cr = clean.find('\r', start);
+    out += ps_quote(std::string_view(clean).substr(start, cr - start));
+    if (cr == std::string::npos) break;
+    out += " + \"`r\" + ";
+    start = cr + 1;
+  }
+  out += ')';
+  return out;
+}
+
+std::string ps_argument(std::string_view arg) {
+  // Left out before the quoting, which counts the backslashes before a quote.
+  return ps_literal(platform::win32::powershell_native_argument(without_nul(arg)));
+}
+
 std::string build_launch_script(std::string_view exe, std::span<const std::string> args,
                                 std::string_view workdir, bool wait_for_enter,
                                 std::string_view notice) {
-  std::string script = "$ErrorActionPreference = 'Stop'\n";
+  std::string script(kUtf8ByteOrderMark);
+  script += "$ErrorActionPreference = 'Stop'\n";
   script += "Set-Location -LiteralPath " + ps_quote(workdir) + "\n";
   script += "$cmdArgs = @(\n";
   for (std::size_t i = 0; i < args.size(); ++i) {
-    script += "  " + ps_quote(args[i]) + (i + 1 < args.size() ? ",\n" : "\n");
+    script += "  " + ps_argument(args[i]) + (i + 1 < args.size() ? ",\n" : "\n");
   }
   script += ")\n";
   if (!notice.empty()) script += "Write-Host " + ps_quote(notice) + "\n";

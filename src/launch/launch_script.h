@@ -18,9 +18,26 @@ namespace morvane {
 // string at. Every other character stays as it is.
 std::string ps_quote(std::string_view text);
 
-// The PowerShell script without its last line: stop at the first error,
-// enter `workdir`, show `notice` when there is one, splat `args` onto `exe`,
-// then show a non-zero exit status, and pause for Enter with
+// A PowerShell expression whose value is `text`: its single-quoted string,
+// or, when the text holds carriage returns, single-quoted pieces joined by
+// "`r" in parentheses, so the script itself never holds one. A NUL, which
+// no program argument can hold, is left out.
+std::string ps_literal(std::string_view text);
+
+// How the script writes one argument of the agent: the expression whose
+// value Windows PowerShell 5.1 hands the program as exactly `arg` (see
+// powershell_native_argument).
+std::string ps_argument(std::string_view arg);
+
+// The byte-order mark that starts launcher.ps1: without it Windows
+// PowerShell 5.1 reads the script in the ANSI code page, and a path beyond
+// ASCII no longer names its directory.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The PowerShell script without its last line, as the file's bytes: the
+// byte-order mark, then stop at the first error, enter `workdir`, show
+// `notice` when there is one, splat `args` (each written by ps_argument) onto
+// `exe`, then show a non-zero exit status, and pause for Enter with
 // `wait_for_enter` or after a non-zero status, so no window closes on an
 // agent that failed before its message could be read.
 std::string build_launch_script(std::string_view exe, std::span<const std::string> args,

@@ -93,11 +93,11 @@ TEST(PsQuote, HostileTextsRoundTrip) {
 TEST(PowerShellScript, LinesInOrder) {
   const Args args = {"--model", "it's"};
   EXPECT_EQ(build_launch_script("claude.exe", args, "C:\\Bob's files", true),
-            "$ErrorActionPreference = 'Stop'\n"
+            "\xEF\xBB\xBF$ErrorActionPreference = 'Stop'\n"
             "Set-Location -LiteralPath 'C:\\Bob''s files'\n"
             "$cmdArgs = @(\n"
-            "  '--model',\n"
-            "  'it''s'\n"
+            "  '\"--model\"',\n"
+            "  '\"it''s\"'\n"
             ")\n"
             "& 'claude.exe' @cmdArgs\n"
             "$agentStatus = $LASTEXITCODE\n"
@@ -107,11 +107,11 @@ TEST(PowerShellScript, LinesInOrder) {
   const std::string script = build_launch_script("codex.cmd", Args{"-C", "C:\\w"}, "C:\\w", false) +
                              ps_removal_line("C:\\Users\\me\\.morvane\\launch\\1-2");
   EXPECT_EQ(script,
-            "$ErrorActionPreference = 'Stop'\n"
+            "\xEF\xBB\xBF$ErrorActionPreference = 'Stop'\n"
             "Set-Location -LiteralPath 'C:\\w'\n"
             "$cmdArgs = @(\n"
-            "  '-C',\n"
-            "  'C:\\w'\n"
+            "  '\"-C\"',\n"
+            "  '\"C:\\w\"'\n"
             ")\n"
             "& 'codex.cmd' @cmdArgs\n"
             "$agentStatus = $LASTEXITCODE\n"
@@ -130,7 +130,7 @@ TEST(PowerShellScript, LinesInOrder) {
             std::string::npos);
   const std::string hostile = build_launch_script("claude.exe", kHostile, "C:\\w", true);
   EXPECT_EQ(hostile.find('\r'), std::string::npos);
-  EXPECT_FALSE(hostile.starts_with("\xEF\xBB\xBF"));
+  EXPECT_TRUE(hostile.starts_with("\xEF\xBB\xBF"));
 }
 
 TEST(ShQuote, WritesASingleQuoteAsQuoteBackslashQuoteQuote) {

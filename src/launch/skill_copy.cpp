@@ -14,8 +14,6 @@ std::string rejected_link_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string io_error_text(const std::string& error) { return error; }
-
 std::string copy_error_text(const std::filesystem::path& file, const std::string& error) {
   return "copy " + path_text(file) + ": " + error;
 }
@@ -36,11 +34,11 @@ Result<void> copy_skill_dir(const std::filesystem::path& source,
   if (!names) return fail("read " + path_text(source) + ": " + names.error());
 
   for (const platform::ListedName& name : *names) {
-    if (!name) return fail(io_error_text(name.error()));
+    if (!name) return fail("read " + path_text(source) + ": " + name.error());
     // The name as the listing gave it, never through text and back.
     const std::filesystem::path entry = source / *name;
     const auto entry_status = platform::item_status(entry);
-    if (!entry_status) return fail(io_error_text(entry_status.error()));
+    if (!entry_status) return fail("stat " + path_text(entry) + ": " + entry_status.error());
     if (entry_status->is_link) return fail(rejected_link_text(entry));
     const std::filesystem::path target = destination / *name;
     if (entry_status->is_directory) {

@@ -27,15 +27,15 @@ inline constexpr std::uint64_t MAX_SKILL_BYTES = 52428800;
 // Errors: "Skill nested too deep: {dir}", "stat {path}: {error}",
 // "Symlink/junction in skill rejected: {path}", "mkdir {path}: {error}",
 // "read {dir}: {error}", "Skill exceeds limits: {dir holding the file}",
-// "copy {file}: {error}", and a listing error as the system's text alone.
+// "copy {file}: {error}". Every error names its path: a failure of the
+// listing part way is "read {dir}: {error}", and of an entry's metadata
+// "stat {entry}: {error}".
 [[nodiscard]] Result<void> copy_skill_dir(const std::filesystem::path& source,
                                           const std::filesystem::path& destination,
                                           std::uint32_t depth, std::uint32_t& files,
                                           std::uint64_t& bytes);
 
-// A system error as the copy reports it: the system's text alone, and
-// "copy {file}: {error}".
-std::string io_error_text(const std::string& error);
+// A failed file copy as the copy reports it: "copy {file}: {error}".
 std::string copy_error_text(const std::filesystem::path& file, const std::string& error);
 
 }  // namespace morvane

@@ -85,6 +85,46 @@ TEST(SkillCopy, NamesBeyondAsciiArriveWhole) {
             "stat " + path_text(gone) + ": " + platform::error_text(2));
 }
 
+// Names that NTFS holds but the system's full-path step would rename (a
+// final dot or blank): made by git, WSL or other systems, listed by the
+// scan, and copied as the listing gives them. (Device names such as
+// "aux.md" are left out: Wine opens a device for them whatever the form.)
+TEST(SkillCopy, NamesWin32WouldRenameCopyAsListed) {
+  TempDir dir;
+  const fs::path skill = dir.path() / "skill";
+  const std::set<std::string> files = {"SKILL.md", "notes.", "trail ", "both. "};
+  ASSERT_TRUE(platform::make_directories(skill / "dir."));
+  for (const std::string& name : files) {
+    ASSERT_TRUE(platform::write_whole_file(skill / name, name)) << name;
+  }
+  ASSERT_TRUE(platform::write_whole_file(skill / "dir." / "x.", "x"));
+  const fs::path out = dir.path() / "out" / "skill";
+  const auto copied = copy_fresh(skill, out);
+  ASSERT_TRUE(copied) << copied.error();
+  // Listed by the platform's own calls: the standard library's listing goes
+  // through the renaming step itself.
+  const auto names_in = [](const fs::path& folder) {
+    std::set<std::string> names;
+    const auto listed = platform::list_names(folder);
+    EXPECT_TRUE(listed) << listed.error();
+    for (const platform::ListedName& name : listed.value_or(std::vector<platform::ListedName>{})) {
+      names.insert(name ? path_text(*name) : "error: " + name.error());
+    }
+    return names;
+  };
+  std::set<std::string> top = files;
+  top.insert("dir.");
+  EXPECT_EQ(names_in(out), top);
+  EXPECT_EQ(names_in(out / "dir."), std::set<std::string>{"x."});
+  const auto notes = platform::read_regular_file(out / "notes.", 100);
+  ASSERT_TRUE(notes);
+  EXPECT_EQ(*notes, "notes.");
+  // Removed by the platform's own call too: the standard library's removal
+  // of the temp directory would meet the renaming (under Wine it never ends).
+  EXPECT_TRUE(platform::remove_tree(dir.path() / "out"));
+  EXPECT_TRUE(platform::remove_tree(skill));
+}
+
 // A run directory adds about 90 characters in front of every copied name:
 // past 260 characters in all, the copy goes on.
 TEST(SkillCopy, DeepTreesPastTheOldPathLimitCopyWhole) {

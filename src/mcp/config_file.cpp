@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 #include "base/json_parse.h"
 #include "platform/path_text.h"
+#include "skills/project_root.h"
 #include "text/utf8.h"
 
 namespace morvane {
@@ -14,12 +15,18 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
 }
 
 const nlohmann::json* project_member(const nlohmann::json& config,
-                                     const std::filesystem::path& dir) {
+                                     const std::filesystem::path& dir,
+                                     platform::PathSpelling spelling) {
   if (!config.is_object()) return nullptr;
   const auto projects = config.find("projects");
   if (projects == config.end() || !projects->is_object()) return nullptr;
-  const auto member = projects->find(platform::path_text(dir));
-  return member == projects->end() ? nullptr : &*member;
+  const std::string text = platform::path_text(dir);
+  if (const auto member = projects->find(text); member != projects->end()) return &*member;
+  if (spelling != platform::PathSpelling::kWindows) return nullptr;
+  for (auto member = projects->begin(); member != projects->end(); ++member) {
+    if (same_path_text(member.key(), text)) return &*member;
+  }
+  return nullptr;
 }
 
 }  // namespace morvane

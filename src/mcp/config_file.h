@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/path_text.h"
+
 namespace morvane {
 
 // The file's JSON value. Nothing when the file is missing or unreadable (not
@@ -15,10 +17,15 @@ namespace morvane {
 // contributes nothing, and no caller reports it.
 std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path);
 
-// The member of `config`'s "projects" object whose key is `dir` as text,
-// compared byte for byte: another letter case, other separators or a
-// trailing separator name another project. Nothing when there is none.
-const nlohmann::json* project_member(const nlohmann::json& config,
-                                     const std::filesystem::path& dir);
+// The member of `config`'s "projects" object whose key is `dir` as text.
+// With the exact spelling the key must be the same bytes: another letter
+// case, other separators or a trailing separator name another project. With
+// the Windows spelling a key of the same bytes comes first, else the first
+// key that names the same path (same_path_text: either separator, the drive
+// letter in any case, no trailing separator); other letters still count.
+// Nothing when there is none.
+const nlohmann::json* project_member(
+    const nlohmann::json& config, const std::filesystem::path& dir,
+    platform::PathSpelling spelling = platform::path_spelling());
 
 }  // namespace morvane

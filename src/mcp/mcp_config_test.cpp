@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mcp/config_file.h"
+#include "platform/path_text.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
@@ -58,6 +60,58 @@ TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
   // The "projects" key must be the directory's text exactly: no trailing separator.
   const auto trailing = resolve_mcp_refs(h.work.path() / "", {ref("loc", "local")});
   EXPECT_EQ(trailing.missing, Names{"loc"});
+}
+
+// claude on Windows writes one folder with varying drive-letter case and
+// separators; there such keys name the same project, elsewhere only bytes do.
+TEST(ProjectMember, WindowsSpellingsOfTheSameFolder) {
+  const json config = json::parse(R"({"projects": {
+      "c:/Users/u/proj/": {"n": "loose"},
+      "C:\\Users\\u\\both": {"n": "exact"}, "c:/users/u/both": {"n": "other case"},
+      "C:/Users/u/both/": {"n": "loose"}}})");
+  struct Case {
+    const char* dir;
+    platform::PathSpelling spelling;
+    const char* found;  // the member's "n", or nullptr
+  };
+  using platform::PathSpelling;
+  const Case cases[] = {
+      {"C:\\Users\\u\\proj", PathSpelling::kWindows, "loose"},
+      {"C:\\Users\\u\\proj", PathSpelling::kExact, nullptr},
+      {"C:\\Users\\U\\proj", PathSpelling::kWindows, nullptr},
+      {"C:\\Users\\u\\both", PathSpelling::kWindows, "exact"},
+      {"C:\\Users\\u", PathSpelling::kWindows, nullptr},
+  };
+  for (const Case& c : cases) {
+    const json* member = project_member(config, platform::path_from_text(c.dir), c.spelling);
+    if (c.found == nullptr) {
+      EXPECT_EQ(member, nullptr) << c.dir;
+    } else {
+      ASSERT_NE(member, nullptr) << c.dir;
+      EXPECT_EQ(member->at("n"), c.found) << c.dir;
+    }
+  }
+}
+
+TEST(ResolveMcpRefs, ALocalServerUnderAnotherSpellingOfTheFolderOnWindowsOnly) {
+  TempHome home;
+  TempDir work;
+  std::string key = platform::path_text(work.path());
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+  }
+  if (key.size() > 1 && key[1] == ':' && key[0] >= 'A' && key[0] <= 'Z') key[0] += 'a' - 'A';
+  key += '/';
+  json config;
+  config["projects"][key]["mcpServers"]["loc"] = {{"command", "local"}};
+  write_file(home / ".claude.json", config.dump());
+  const auto got = resolve_mcp_refs(work.path(), {ref("loc", "local")});
+  if (testing::windows_host()) {
+    EXPECT_EQ(got.servers, json::parse(R"({"loc": {"command": "local"}})"));
+    EXPECT_EQ(got.missing, Names{});
+  } else {
+    EXPECT_EQ(got.missing, Names{"loc"});
+  }
 }
 
 TEST(ResolveMcpRefs, LaterReferenceOfTheSameNameWins) {

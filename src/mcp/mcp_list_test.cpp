@@ -6,6 +6,7 @@
 
 #include "testing/fake_claude.h"
 #include "platform/path_text.h"
+#include "testing/host.h"
 #include "text/utf8.h"
 
 namespace morvane {
@@ -287,13 +288,16 @@ TEST_F(McpListFiles, EachServerHasTheScopeItsPrintedEndpointComesFrom) {
                                                                  {"nowhere", kNoScope}}));
 }
 
-TEST_F(McpListFiles, ProjectMemberMustSpellTheRootExactly) {
+// Elsewhere a trailing separator names another folder; on Windows, where
+// claude spells one folder in several ways, it names the root.
+TEST_F(McpListFiles, ProjectMemberSpellsTheRootAsTheSystemDoes) {
   write_user_config(platform::path_text(root_) + "/");
   std::filesystem::create_directories(root_ / ".git");
   ScopedCwd cwd(root_);
   const auto scopes = scopes_listed();
-  EXPECT_EQ(scopes.at("local"), kNoScope);
-  EXPECT_EQ(scopes.at("user-local"), "user");
+  const bool windows = testing::windows_host();
+  EXPECT_EQ(scopes.at("local"), windows ? "local" : kNoScope);
+  EXPECT_EQ(scopes.at("user-local"), windows ? "local" : "user");
   EXPECT_EQ(scopes.at("project"), kNoScope);
 }
 

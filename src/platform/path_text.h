@@ -16,6 +16,13 @@ std::string path_text(const std::filesystem::path& path);
 // narrow path constructor there reads the ANSI code page instead).
 std::filesystem::path path_from_text(std::string_view text);
 
+// How one folder may be spelt in the files of other programs on this
+// system. On Windows the agent writes the same folder with either
+// separator, another case of the drive letter or a trailing separator;
+// elsewhere only the same bytes name the same folder.
+enum class PathSpelling { kExact, kWindows };
+PathSpelling path_spelling();
+
 // A path or name holding a NUL character names nothing: the system would
 // read it only up to that character, which is another file (an install path
 // from a JSON file can hold "\u0000").

@@ -16,7 +16,8 @@ struct SpawnOptions {
   std::optional<std::filesystem::path> current_dir;
 };
 
-// Starts `program`, found through the system's program search, with `args`,
+// Starts `program`, found through the program search (on Windows never in
+// the current directory), with `args`,
 // each element reaching it as one argument, never seen by a shell. The child
 // inherits the environment unchanged; its standard streams are the null
 // device and it holds none of this process's other handles. It is never
@@ -24,6 +25,14 @@ struct SpawnOptions {
 // child of this process. Returns once it has started. The error is the
 // system's message why it could not start (not found, not runnable, or a
 // current directory that cannot be entered).
+// The full path of the program a start by `name` runs: on Windows from the
+// application's directory, the system directories, then PATH, never the
+// current directory, ".exe" added to a name without an extension; elsewhere
+// from the directories of PATH, an empty entry (the current directory) left
+// out, and a name holding "/" taken as it is. Nothing when no directory
+// holds it.
+std::optional<std::filesystem::path> find_program(std::string_view name);
+
 [[nodiscard]] Result<void> spawn_detached(std::string_view program,
                                           std::span<const std::string> args,
                                           const SpawnOptions& options = {});

@@ -52,7 +52,40 @@ bool holds_marker(const std::filesystem::path& dir) {
   return platform::file_kind(dir / ".claude") == FileKind::kDirectory;
 }
 
+// Every non-empty component, "." included.
+std::vector<std::string_view> components_of(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    std::size_t end = 0;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    if (end > 0) parts.push_back(path.substr(0, end));
+    path.remove_prefix(end == path.size() ? end : end + 1);
+  }
+  return parts;
+}
+
+bool equals_ascii_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (ascii_lower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool is_drive_or_share_root(std::string_view path) {
+  const bool two_separators = path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]);
+  if (!two_separators) return shape_of(path).components.empty();
+  std::string_view rest = path.substr(2);
+  // "\\?\" and "\\.\" lead to a drive ("C:") or, after "UNC", to a share.
+  if (rest.size() >= 2 && (rest[0] == '?' || rest[0] == '.') && is_separator(rest[1])) {
+    const std::vector<std::string_view> parts = components_of(rest.substr(2));
+    const bool unc = !parts.empty() && equals_ascii_ignoring_case(parts[0], "unc");
+    return parts.size() <= (unc ? 3 : 1);
+  }
+  return components_of(rest).size() <= 2;  // the server and the share
+}
 
 bool same_path_text(std::string_view a, std::string_view b) { return shape_of(a) == shape_of(b); }
 
@@ -69,7 +102,7 @@ std::optional<std::filesystem::path> find_project_root(const std::filesystem::pa
   for (;;) {
     if (same_path_text(platform::path_text(dir), home_text)) return std::nullopt;
     if (holds_marker(dir)) return dir;
-    if (!dir.has_relative_path()) return std::nullopt;  // the root of a drive or share
+    if (is_drive_or_share_root(platform::path_text(dir))) return std::nullopt;
     std::filesystem::path parent = dir.parent_path();
     if (parent == dir || parent.empty()) return std::nullopt;
     dir = std::move(parent);

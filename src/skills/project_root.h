@@ -27,6 +27,14 @@ std::optional<std::filesystem::path> find_project_root(const std::filesystem::pa
 // regard to case. Every other difference, letter case included, counts.
 bool same_path_text(std::string_view a, std::string_view b);
 
+// True when the path text is nothing but a root, where the project-root
+// search tests its last directory: "/", a drive ("C:", "C:\"), a share
+// ("\\srv\share", the server alone included), or the same in the
+// extended-length forms ("\\?\C:\", "\\?\UNC\srv\share"). Either separator
+// counts, and so do trailing ones. A share is its own root: the search never
+// walks on to the server or to the current drive's root.
+bool is_drive_or_share_root(std::string_view path);
+
 // The age of Unix time `ts` against the clock: "just now", "5m", "3h", "2d",
 // "1w", "4mo", "2y"; "—" for 0. A time in the future is "just now".
 std::string relative_age(std::uint64_t ts);

@@ -44,6 +44,38 @@ TEST(SamePathText, Table) {
   for (const auto& c : kCases) EXPECT_EQ(same_path_text(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
 
+// The search tests a root and stops there: a share never leads on to its
+// server or to the current drive's root, where another project could be.
+TEST(DriveOrShareRoot, Table) {
+  struct Case {
+    std::string_view path;
+    bool root;
+  };
+  constexpr Case kCases[] = {
+      {"/", true},
+      {"/home", false},
+      {"C:\\", true},
+      {"c:/", true},
+      {"C:", true},
+      {"C:\\proj", false},
+      {"\\\\srv\\share\\proj\\sub", false},
+      {"\\\\srv\\share\\proj", false},
+      {"\\\\srv\\share", true},
+      {"\\\\srv\\share\\", true},
+      {"//srv/share", true},
+      {"\\\\srv", true},
+      {"\\\\?\\C:\\", true},
+      {"\\\\?\\C:", true},
+      {"\\\\?\\C:\\proj", false},
+      {"\\\\?\\UNC\\srv\\share", true},
+      {"\\\\?\\unc\\srv\\share\\", true},
+      {"\\\\?\\UNC\\srv\\share\\proj", false},
+      {"\\\\.\\C:\\proj", false},
+      {"relative", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(is_drive_or_share_root(c.path), c.root) << c.path;
+}
+
 TEST(FindProjectRoot, MarkersInOrderAndNearestFirst) {
   TempDir tmp;
   const fs::path home = tmp / "home";

@@ -24,6 +24,8 @@ void set_mtime(const std::filesystem::path& path, long long unix_seconds);
 // Puts a stand-in for the system's terminal into `bin` (x-terminal-emulator
 // here, wt.exe on Windows, which needs the test recorder program beside the
 // test binary): once started, it writes started.txt beside itself and ends.
+// On Windows `bin` also gets codex as npm installs it (codex.cmd, its entry
+// script and a stand-in node.exe), which a codex launch looks up there.
 // The launch puts `bin` on PATH.
 void write_fake_terminal(const std::filesystem::path& bin);
 

@@ -1,10 +1,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "testing/host.h"
+#include "testing/npm_codex_shim.h"
 
 namespace morvane::testing {
 namespace {
@@ -85,6 +87,14 @@ void write_fake_terminal(const std::filesystem::path& bin) {
       std::filesystem::path(std::wstring(self, n)).parent_path() / "morvane_test_recorder.exe";
   std::filesystem::create_directories(bin);
   std::filesystem::copy_file(recorder, bin / "wt.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  // codex as npm installs it, for a launch to find node and the entry
+  // script the batch file names; the recorder stands in for node.exe.
+  std::ofstream(bin / "codex.cmd", std::ios::binary) << kNpmCodexShim;
+  const auto entry = bin / std::filesystem::path(std::string(kNpmCodexEntry));
+  std::filesystem::create_directories(entry.parent_path());
+  std::ofstream(entry, std::ios::binary) << "// codex's entry script\n";
+  std::filesystem::copy_file(recorder, bin / "node.exe",
                              std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -11,4 +11,6 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::filesystem::path path_from_text(std::string_view text) { return std::filesystem::path(text); }
 
+PathSpelling path_spelling() { return PathSpelling::kExact; }
+
 }  // namespace morvane::platform

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/fs.h"
@@ -33,6 +35,28 @@ struct SpawnSetup {
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> find_program(std::string_view name) {
+  const auto runnable = [](const std::filesystem::path& path) {
+    return file_kind(path) == FileKind::kRegular && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string_view::npos) {
+    if (runnable(std::filesystem::path(name))) return std::filesystem::path(name);
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (!dirs.empty()) {
+    const std::size_t end = std::min(dirs.find(':'), dirs.size());
+    const std::string_view dir = dirs.substr(0, end);
+    dirs.remove_prefix(end == dirs.size() ? end : end + 1);
+    if (dir.empty()) continue;  // the current directory, which is never searched
+    std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (runnable(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
 
 Result<void> spawn_detached(std::string_view program, std::span<const std::string> args,
                             const SpawnOptions& options) {

@@ -13,4 +13,6 @@ std::filesystem::path path_from_text(std::string_view text) {
   return std::filesystem::path(win32::widen(text));
 }
 
+PathSpelling path_spelling() { return PathSpelling::kWindows; }
+
 }  // namespace morvane::platform

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/env.h"
+#include "platform/win32/program_search.h"
 #include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
 
@@ -17,61 +17,6 @@ namespace morvane::platform {
 namespace {
 
 using win32::Handle;
-
-bool is_file(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring directory_of_module() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring system_dir(UINT (*query)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH];
-  const UINT n = query(buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
-}
-
-// cmd.exe from the application's directory, the system directory, the
-// Windows directory, then PATH; never the current directory, so a cmd.exe
-// planted in a project cannot run in its place.
-std::optional<std::wstring> find_cmd() {
-  std::vector<std::wstring> dirs = {directory_of_module(), system_dir(::GetSystemDirectoryW),
-                                    system_dir(::GetWindowsDirectoryW)};
-  if (const auto path = env_text("PATH")) {
-    const std::wstring list = win32::widen(*path);
-    std::size_t start = 0;
-    while (start <= list.size()) {
-      const std::size_t end = std::min(list.find(L';', start), list.size());
-      std::wstring dir = list.substr(start, end - start);
-      if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') {
-        dir = dir.substr(1, dir.size() - 2);
-      }
-      dirs.push_back(std::move(dir));
-      start = end + 1;
-    }
-  }
-  for (const std::wstring& dir : dirs) {
-    if (dir.empty()) continue;
-    std::wstring candidate = dir;
-    if (candidate.back() != L'\\' && candidate.back() != L'/') candidate += L'\\';
-    candidate += L"cmd.exe";
-    if (is_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
 
 // What the two reading threads and the caller share. Shared, not borrowed:
 // a reader still blocked in a read when the caller gives up lives on until
@@ -167,7 +112,7 @@ bool make_pipe(Handle& read_end, Handle& write_end) {
 std::optional<std::string> capture_tool_output(std::string_view name,
                                                std::span<const std::string> args,
                                                const CaptureLimits& limits) {
-  const std::optional<std::wstring> cmd = find_cmd();
+  const std::optional<std::wstring> cmd = win32::find_program(L"cmd.exe");
   if (!cmd) return std::nullopt;
 
   Handle out_read, out_write, err_read, err_write;

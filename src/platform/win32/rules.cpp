@@ -1,11 +1,33 @@
 #include "platform/win32/rules.h"
 
+#include <algorithm>
+
 namespace morvane::platform::win32 {
 namespace {
 
 // 1601-01-01 to 1970-01-01 in 100 ns ticks.
 constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+// The command-line form of `arg` in quotes: backslashes are literal unless
+// a quote follows them, so those before a quote, and those before the
+// closing quote, are doubled, and a quote is escaped.
+std::string quoted_argument(std::string_view arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
 
 }  // namespace
 
@@ -43,26 +65,29 @@ std::int64_t unix_ns_from_ticks(std::uint64_t ticks) {
   return (static_cast<std::int64_t>(ticks) - kUnixEpochTicks) * 100;
 }
 
+std::vector<std::wstring> search_path_dirs(std::wstring_view path_value) {
+  std::vector<std::wstring> dirs;
+  std::size_t start = 0;
+  while (start <= path_value.size()) {
+    const std::size_t end = std::min(path_value.find(L';', start), path_value.size());
+    std::wstring_view dir = path_value.substr(start, end - start);
+    if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') {
+      dir = dir.substr(1, dir.size() - 2);
+    }
+    if (!dir.empty()) dirs.emplace_back(dir);
+    start = end + 1;
+  }
+  return dirs;
+}
+
 std::string quote_argument(std::string_view arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) {
     return std::string(arg);
   }
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes are literal unless a quote follows them.
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
+  return quoted_argument(arg);
 }
+
+std::string powershell_native_argument(std::string_view arg) { return quoted_argument(arg); }
 
 std::string command_line(std::string_view program, std::span<const std::string> args) {
   std::string line = quote_argument(program);
@@ -71,6 +96,56 @@ std::string command_line(std::string_view program, std::span<const std::string> 
     line += quote_argument(arg);
   }
   return line;
+}
+
+std::optional<std::wstring> lexical_full_path(std::wstring_view path) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  const auto letter = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+  };
+  // The components from `from` on, empty ones included.
+  const auto components = [&](std::size_t from) {
+    std::vector<std::wstring_view> parts;
+    while (from < path.size()) {
+      std::size_t end = from;
+      while (end < path.size() && !separator(path[end])) ++end;
+      parts.push_back(path.substr(from, end - from));
+      from = end + 1;
+    }
+    return parts;
+  };
+  std::wstring root;
+  std::vector<std::wstring_view> rest;
+  if (path.size() >= 3 && letter(path[0]) && path[1] == L':' && separator(path[2])) {
+    root = std::wstring(path.substr(0, 2)) + L"\\";
+    rest = components(3);
+  } else if (path.size() >= 2 && separator(path[0]) && separator(path[1])) {
+    const std::vector<std::wstring_view> parts = components(2);
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty() || parts[0] == L"?" ||
+        parts[0] == L".") {
+      return std::nullopt;
+    }
+    root = L"\\\\" + std::wstring(parts[0]) + L"\\" + std::wstring(parts[1]);
+    rest.assign(parts.begin() + 2, parts.end());
+  } else {
+    return std::nullopt;
+  }
+  std::vector<std::wstring_view> kept;
+  for (const std::wstring_view part : rest) {
+    if (part.empty() || part == L".") continue;
+    if (part == L"..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  std::wstring full = root;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0 || !full.ends_with(L'\\')) full += L'\\';
+    full += kept[i];
+  }
+  if (separator(path.back()) && !full.ends_with(L'\\')) full += L'\\';
+  return full;
 }
 
 std::wstring extended_length_form(std::wstring_view full_path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,13 +48,35 @@ FileTime file_time_from_ticks(std::uint64_t ticks);
 // Nanoseconds since 1970 from 100 ns ticks since 1601; negative before 1970.
 std::int64_t unix_ns_from_ticks(std::uint64_t ticks);
 
+// The directories of a PATH value in order: split at ';', a directory in
+// double quotes unquoted, empty ones left out.
+std::vector<std::wstring> search_path_dirs(std::wstring_view path_value);
+
 // One argument as the standard Windows command-line parsing reads it back
 // whole: left bare when it holds no blank or quote, else quoted with the
 // backslashes before a quote (and before the closing quote) doubled.
 std::string quote_argument(std::string_view arg);
 
+// One argument as Windows PowerShell 5.1 must be given it for a native
+// program to receive exactly `arg`. 5.1 writes an argument onto the command
+// line as it stands (a quote inside is not escaped), wrapping it in quotes
+// only when it holds white space outside quotes, and leaves an empty one
+// out. So the argument is handed over already in the command-line form,
+// always quoted: it then holds no white space outside quotes, and 5.1 passes
+// it on untouched for the program's parser to undo.
+std::string powershell_native_argument(std::string_view arg);
+
 // The program name and the arguments joined into one command line.
 std::string command_line(std::string_view program, std::span<const std::string> args);
+
+// The full form of an absolute path (a drive "C:\…" or a share
+// "\\srv\share\…"), made from its text alone: every separator a backslash,
+// empty and "." components dropped, ".." taking away the component before it
+// but never the root, a trailing separator kept. Unlike the system's own
+// full-path step it renames nothing: a name with a final dot or blank
+// ("notes.", "trail ") or a device name ("CON", "aux.md") stays as the
+// listing gave it. Nothing for every other form (relative, "C:x", "\x").
+std::optional<std::wstring> lexical_full_path(std::wstring_view path);
 
 // The extended-length form of a full path (C:\a as \\?\C:\a, a share
 // \\srv\x as \\?\UNC\srv\x), which the system takes past 260 characters and

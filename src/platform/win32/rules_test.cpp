@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/windows_command_line.h"
+
 namespace morvane::platform::win32 {
 namespace {
 
@@ -83,6 +85,85 @@ TEST(Win32Rules, StandardQuotingKeepsEveryArgumentWhole) {
 
   const std::vector<std::string> args = {"-d", "C:\\Users\\A B", "--", ""};
   EXPECT_EQ(command_line("wt.exe", args), "wt.exe -d \"C:\\Users\\A B\" -- \"\"");
+}
+
+// Windows PowerShell 5.1 neither escapes a quote nor doubles a trailing
+// backslash, and drops an empty argument: each text must reach the program
+// through the command line 5.1 builds and the program's own parser whole.
+TEST(Win32Rules, PowerShellNativeArgumentsReachTheProgramWhole) {
+  struct Case {
+    const char* arg;
+    const char* form;  // nullptr: only the round trip is checked
+  };
+  const Case cases[] = {
+      {R"({"disableBundledSkills":true})", R"("{\"disableBundledSkills\":true}")"},
+      {R"(say "hi there")", R"("say \"hi there\"")"},
+      {R"(C:\dir\)", R"("C:\dir\\")"},
+      {R"(C:\my dir\)", R"("C:\my dir\\")"},
+      {R"(a\"b)", R"("a\\\"b")"},
+      {"", R"("")"},
+      {"M\u00fcller Jos\u00e9 \u0412\u0430\u0434\u0438\u043c \u65e5\u672c", nullptr},
+      {"--setting-sources", R"("--setting-sources")"},
+      {"-foo:bar", nullptr},
+      {"line one\nline two\r\n", nullptr},
+      {"no\u00a0break\\", nullptr},  // white space to 5.1 only, then a backslash
+      {"\"", nullptr},
+      {"\\\\\"\\", nullptr},
+      {"tab\tand  two", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string form = powershell_native_argument(c.arg);
+    if (c.form != nullptr) {
+      EXPECT_EQ(form, c.form) << c.arg;
+    }
+    const std::vector<std::string> values = {form};
+    const std::vector<std::string> got = testing::parse_command_line(
+        testing::powershell51_command_line("C:\\Program Files\\x\\claude.exe", values));
+    EXPECT_EQ(got, (std::vector<std::string>{"C:\\Program Files\\x\\claude.exe", c.arg}))
+        << c.arg;
+  }
+}
+
+TEST(Win32Rules, SearchPathDirectoriesInOrder) {
+  EXPECT_EQ(search_path_dirs(L"C:\\a;;\"C:\\b c\";C:\\d\\;"),
+            (std::vector<std::wstring>{L"C:\\a", L"C:\\b c", L"C:\\d\\"}));
+  EXPECT_TRUE(search_path_dirs(L"").empty());
+}
+
+// The full form of an absolute path from its text: nothing is renamed, so
+// a name the system's own step would change stays as the listing gave it.
+TEST(Win32Rules, LexicalFullPathsRenameNothing) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* full;  // nullptr: not an absolute path
+  };
+  const Case cases[] = {
+      {L"C:\\skill\\notes.", L"C:\\skill\\notes."},
+      {L"C:\\skill\\trail ", L"C:\\skill\\trail "},
+      {L"C:\\skill\\CON", L"C:\\skill\\CON"},
+      {L"c:/a//b/./c/", L"c:\\a\\b\\c\\"},
+      {L"C:\\a\\..\\..\\b", L"C:\\b"},
+      {L"C:\\", L"C:\\"},
+      {L"C:\\a\\..", L"C:\\"},
+      {L"\\\\srv\\share\\x\\..\\y.", L"\\\\srv\\share\\y."},
+      {L"//srv/share", L"\\\\srv\\share"},
+      {L"\\\\srv\\share\\", L"\\\\srv\\share\\"},
+      {L"\\\\srv", nullptr},
+      {L"\\\\?\\C:\\x", nullptr},
+      {L"\\\\.\\CON", nullptr},
+      {L"relative\\x", nullptr},
+      {L"C:drive-relative", nullptr},
+      {L"\\rooted", nullptr},
+      {L"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto full = lexical_full_path(c.path);
+    if (c.full == nullptr) {
+      EXPECT_EQ(full, std::nullopt) << std::wstring(c.path).size();
+    } else {
+      EXPECT_EQ(full, std::optional<std::wstring>(c.full)) << std::wstring(c.path).size();
+    }
+  }
 }
 
 TEST(Win32Rules, ExtendedLengthFormsOfFullPaths) {

@@ -14,9 +14,11 @@
 
 namespace morvane::platform::win32 {
 
-// Starts `program` (found by the system's program search) with `args`, the
-// command line built with the standard quoting, inheriting no handles; both
-// process handles are closed at once. The error is the system's message.
+// Starts `program` (found by find_program, never in the current directory)
+// with `args`, the command line built with the standard quoting and led by
+// `program` as given, inheriting no handles; both process handles are
+// closed at once. The error is the system's message ("file not found" when
+// no directory holds the program).
 [[nodiscard]] Result<void> start_detached(std::string_view program,
                                           std::span<const std::string> args,
                                           const std::optional<std::filesystem::path>& current_dir,

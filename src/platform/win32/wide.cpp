@@ -46,13 +46,40 @@ std::string narrow_lossy(std::wstring_view utf16) {
   return narrow(clean, 0).value_or(std::string());
 }
 
+namespace {
+
+std::wstring current_directory() {
+  std::wstring dir(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data());
+    if (n == 0) return {};
+    if (n < dir.size()) {
+      dir.resize(n);
+      return dir;
+    }
+    dir.resize(n);
+  }
+}
+
+}  // namespace
+
 std::wstring long_path(const std::filesystem::path& path) {
   const std::wstring& native = path.native();
   if (native.empty() || native.starts_with(L"\\\\?\\") || native.starts_with(L"\\\\.\\")) {
     return native;
   }
   // The full form resolves "." and ".." and makes every separator a
-  // backslash: the extended-length form would take them literally.
+  // backslash: the extended-length form would take them literally. An
+  // absolute path, or a relative one below the current directory, is made
+  // full from its text, so a name from a listing is never renamed (the
+  // system's step drops a final dot or blank and turns "CON" into a device).
+  if (auto full = lexical_full_path(native)) return extended_length_form(*full);
+  if (!native.starts_with(L'\\') && !native.starts_with(L'/') &&
+      !(native.size() >= 2 && native[1] == L':')) {
+    if (auto full = lexical_full_path(current_directory() + L"\\" + native)) {
+      return extended_length_form(*full);
+    }
+  }
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()),

@@ -4,6 +4,7 @@
 // and PowerShell that record how they were started.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <map>
@@ -23,7 +24,9 @@
 #include "platform/spawn.h"
 #include "platform/terminal.h"
 #include "platform/win32/rules.h"
+#include "platform/win32/wide.h"
 #include "testing/temp_home.h"
+#include "testing/windows_command_line.h"
 
 namespace morvane::platform {
 namespace {
@@ -261,6 +264,57 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
   const auto failed = open_terminal(script, work, path_text(work));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), error_text(ERROR_FILE_NOT_FOUND));
+}
+
+// A program started from a folder that holds a wt.exe (a project, a
+// download folder) gets the one on the search path, never that one.
+TEST(Win32Terminal, NeverRunsATerminalFromTheCurrentDirectory) {
+  TempDir tmp;
+  const fs::path work = tmp / "work";
+  fs::create_directories(work);
+  make_recorder(tmp / "cwd" / "wt.exe");
+  make_recorder(tmp / "cwd" / "powershell.exe");
+  make_recorder(tmp / "bin" / "powershell.exe");
+  const auto path = env_text("PATH").value_or("");
+  {
+    morvane::testing::ScopedCwd cwd(tmp / "cwd");
+    ScopedEnv on_path("PATH", path_text(tmp / "bin") + ";" + path);
+    EXPECT_EQ(find_program("wt.exe"), std::nullopt);
+    ASSERT_TRUE(open_terminal(work / "launcher.ps1", work, path_text(work)));
+  }
+  const std::string started = wait_for(tmp / "bin" / "started.txt");
+  EXPECT_TRUE(started.starts_with("powershell ")) << started;
+  EXPECT_FALSE(fs::exists(tmp / "cwd" / "started.txt")) << "the planted program ran";
+}
+
+std::vector<std::string> system_parse(const std::string& line) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(win32::widen(line).c_str(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(win32::narrow_lossy(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+// The model of the command-line parser the tests on every system use reads
+// what the system's own reads, for every form a launch writes.
+TEST(Win32CommandLine, TheParserModelReadsWhatTheSystemReads) {
+  const std::vector<std::string> texts = {
+      R"({"disableBundledSkills":true})", "say \"hi there\"", "C:\\dir\\", "C:\\my dir\\",
+      "a\\\"b", "", "M\u00fcller \u0412\u0430\u0434\u0438\u043c", "A&B", "%PATH%",
+      "\"x\" & y", "^", "line\nnext", "\\\\\"\\"};
+  for (const std::string& text : texts) {
+    const std::vector<std::string> values = {win32::powershell_native_argument(text), "tail"};
+    const std::string line =
+        morvane::testing::powershell51_command_line("C:\\x y\\claude.exe", values);
+    EXPECT_EQ(system_parse(line), morvane::testing::parse_command_line(line)) << line;
+    EXPECT_EQ(system_parse(line),
+              (std::vector<std::string>{"C:\\x y\\claude.exe", text, "tail"}))
+        << line;
+    const std::vector<std::string> plain = {text, "tail"};
+    const std::string standard = win32::command_line("claude.exe", plain);
+    EXPECT_EQ(system_parse(standard), morvane::testing::parse_command_line(standard)) << standard;
+  }
 }
 
 }  // namespace

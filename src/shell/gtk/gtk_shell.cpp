@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "shell/gtk/file_chooser.h"
 #include "shell/gtk/frameless.h"
 #include "shell/gtk/glib_ptr.h"
+#include "shell/gtk/stored_theme.h"
 #include "shell/gtk/system_opener.h"
 #include "shell/gtk/window_queries.h"
 #include "shell/scripts.h"
@@ -29,6 +31,43 @@ using gtk::take_error;
 // window.webkit.messageHandlers.morvane.
 constexpr char kHandlerName[] = "morvane";
 constexpr char kScheme[] = "morvane";
+
+// The web view's data and cache folders, where WebKit puts them when it is
+// given none, named here so the window knows where the page's storage lies.
+std::filesystem::path data_folder(const char* base) {
+  const char* program = g_get_prgname();
+  return std::filesystem::path(base) / (program ? program : "morvane");
+}
+
+// A web context whose data lies in those folders.
+WebKitWebContext* new_web_context(const std::filesystem::path& data) {
+  const std::filesystem::path cache = data_folder(g_get_user_cache_dir());
+  GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                   "base-cache-directory", cache.c_str(), nullptr)));
+  return webkit_web_context_new_with_website_data_manager(manager.get());
+}
+
+// The page's local storage: one SQLite file per origin, named after its
+// scheme, host and port.
+std::filesystem::path local_storage_in(const std::filesystem::path& data) {
+  return data / "localstorage" / (std::string(kScheme) + "_localhost_0.localstorage");
+}
+
+// Paints the window and the web view in the page's background until the page
+// draws its own, so a start shows no toolkit grey first.
+void paint_background(GtkWidget* window, WebKitWebView* view, Theme theme) {
+  const Rgb c = background_of(theme);
+  const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0};
+  webkit_web_view_set_background_color(view, &rgba);
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  const std::string rule = "window { background-color: rgb(" + std::to_string(c.r) + "," +
+                           std::to_string(c.g) + "," + std::to_string(c.b) + "); }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                 GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
 
 class GtkShell final : public Application, public ShellHost {
  public:
@@ -90,7 +129,8 @@ class GtkShell final : public Application, public ShellHost {
 void GtkShell::create() {
   const app::MainWindowSettings& settings = context_.main_window;
 
-  WebKitWebContext* web_context = webkit_web_context_new();
+  const std::filesystem::path data = data_folder(g_get_user_data_dir());
+  WebKitWebContext* web_context = new_web_context(data);
   webkit_web_context_register_uri_scheme(web_context, kScheme, &GtkShell::serve, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(web_context), kScheme);
@@ -158,6 +198,7 @@ void GtkShell::create() {
                                                       nullptr, nullptr));
   gtk_window_set_icon(window, icon.get());
 
+  paint_background(window_, view_, stored_theme(local_storage_in(data)));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Closing the main window ends the program; nothing intercepts it.
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {

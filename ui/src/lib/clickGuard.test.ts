@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clickHeld, DEFAULT_DOUBLE_CLICK, holdClicks, installClickGuard, pointerAt, releaseClicks } from './clickGuard';
+import {
+  clickHeld,
+  DEFAULT_DOUBLE_CLICK,
+  holdClicks,
+  installClickGuard,
+  pointerAt,
+  releaseClicks
+} from './clickGuard';
 import { installFakeShell } from './testing/fake-shell';
 import { blankLoadout, deleteLoadout, openEditor, saveLoadout } from './loadouts';
 import { startLaunch } from './launch';
@@ -34,6 +41,15 @@ describe('the hold after a change', () => {
     expect(clickHeld({ x: 104, y: 203 }, 1100)).toBe(true); // a hand's jitter: the same place
     expect(clickHeld({ x: 140, y: 200 }, 1200)).toBe(false); // the toast's close button, say
     expect(clickHeld(here, 1100 + T)).toBe(false);
+  });
+
+  it('takes a move made before the change but handed over after it as where the pointer was', () => {
+    pointerAt({ x: 0, y: 0 }, 900);
+    holdClicks(1000);
+    pointerAt(here, 990); // moved before the change, handed to the page after it
+    pointerAt({ x: 300, y: 300 }, 1010); // moved after the change: elsewhere
+    expect(clickHeld({ x: 300, y: 300 }, 1020)).toBe(false);
+    expect(clickHeld(here, 1030)).toBe(true);
   });
 
   it('holds clicks anywhere when the pointer was never seen', () => {
@@ -120,6 +136,17 @@ describe('the actions that move things', () => {
     expect(clickHeld(here)).toBe(true);
   });
 
+  it('a press while the reload after a delete is still out deletes nothing more', async () => {
+    const gate = deferred();
+    const shell = installFakeShell({ delete_profile: null, list_profiles: () => gate.promise });
+    const first = deleteLoadout(own('a', 'Alpha'));
+    await vi.waitFor(() => expect(shell.calls.map((c) => c.cmd)).toEqual(['delete_profile', 'list_profiles']));
+    expect(await deleteLoadout(own('a', 'Alpha'))).toBe(false);
+    gate.answer([]);
+    expect(await first).toBe(true);
+    expect(shell.calls.filter((c) => c.cmd === 'delete_profile')).toHaveLength(1);
+  });
+
   it('a failed delete moves nothing and holds nothing', async () => {
     installFakeShell({ delete_profile: () => { throw 'profile not found: a'; } });
     await deleteLoadout(own('a'));
@@ -154,5 +181,33 @@ describe('the actions that move things', () => {
     expect(shell.calls.filter((c) => c.cmd === 'launch_agent')).toHaveLength(1);
     expect(page.launching).toBeNull();
     expect(clickHeld(here)).toBe(true);
+  });
+});
+
+describe('a held key', () => {
+  const press = (target: Element, init: KeyboardEventInit) => {
+    const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+    target.dispatchEvent(event);
+    return event;
+  };
+  it('presses a button once: its repeats are held back, but not where Enter is typing', () => {
+    document.body.innerHTML = '<button>b</button><div role="button" tabindex="0">d</div><textarea></textarea><input>';
+    const [button, div, area, input] = [...document.body.children];
+    const cases: [Element, KeyboardEventInit, boolean][] = [
+      [button, { key: 'Enter', repeat: true }, true],
+      [div, { key: 'Enter', repeat: true }, true],
+      [button, { key: 'Unidentified', code: 'NumpadEnter', repeat: true }, true],
+      [button, { key: 'Enter' }, false],
+      [button, { key: 'a', repeat: true }, false],
+      [area, { key: 'Enter', repeat: true }, false],
+      [input, { key: 'Enter', repeat: true }, false]
+    ];
+    const stop = installClickGuard();
+    try {
+      for (const [target, init, held] of cases) expect(press(target, init).defaultPrevented, JSON.stringify(init)).toBe(held);
+    } finally {
+      stop();
+      document.body.replaceChildren();
+    }
   });
 });

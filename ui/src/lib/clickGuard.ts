@@ -7,7 +7,8 @@
 // comes within the system's double-click time of the change or of the previous swallowed click,
 // and within its double-click distance of where the pointer was at the change: the burst is over
 // once the pointer has been still for that long, or has gone elsewhere. Keyboard activation (a
-// click with detail 0) is never held back: the focus did not move with the list.
+// click with detail 0) is not held back: the focus does not move with the list. The repeats of a
+// held key are: holding Enter on a button presses it once.
 
 /** Used where the window shell does not tell the system's own double-click time and distance. */
 export const DEFAULT_DOUBLE_CLICK = { ms: 500, px: 5 };
@@ -30,11 +31,13 @@ interface Point {
 let quietUntil = -Infinity;
 let pointer: Point | null = null; // where the pointer was last seen
 let heldAt: Point | null = null; // where it was at the change; null: anywhere
+let heldSince = -Infinity; // the time of the change
 
 /** Call right after the page moved something under the pointer. */
 export function holdClicks(now: number = performance.now()): void {
   quietUntil = Math.max(quietUntil, now + doubleClick().ms);
   heldAt = pointer;
+  heldSince = now;
 }
 
 /** Whether a pointer click at `at` and `now` is swallowed; a swallowed click prolongs the hold. */
@@ -46,25 +49,52 @@ export function clickHeld(at: Point, now: number = performance.now()): boolean {
   return true;
 }
 
-/** Notes where the pointer is; the guard's listeners call it. */
-export function pointerAt(at: Point): void {
+/**
+ * Notes where the pointer is, as of the time `at` (the event's own time); the guard's listeners
+ * call it. WebKitGTK may hand the page a move after a key pressed later (it sends the next move
+ * only once the page has taken the last): a move made before the change still tells where the
+ * pointer was at the change.
+ */
+export function pointerAt(at: Point, when: number = performance.now()): void {
   pointer = at;
+  if (when <= heldSince) heldAt = at;
 }
 
 /** Ends any hold and forgets the pointer; tests use it between cases. */
 export function releaseClicks(): void {
-  quietUntil = -Infinity;
+  quietUntil = heldSince = -Infinity;
   pointer = heldAt = null;
 }
 
-function track(event: PointerEvent | MouseEvent): void {
-  pointerAt({ x: event.clientX, y: event.clientY });
+/** When the user made the event: its time stamp, where that is on the page's clock. */
+function madeAt(event: Event): number {
+  const now = performance.now();
+  return event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
 }
 
+function track(event: PointerEvent | MouseEvent): void {
+  pointerAt({ x: event.clientX, y: event.clientY }, madeAt(event));
+}
+
+// A click is timed by its own time stamp, when the user made it: a busy engine may hand it to the
+// page long after, and the burst it belongs to is the user's, not the engine's.
 function swallow(event: MouseEvent): void {
-  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY })) return;
+  if (event.detail === 0 || !clickHeld({ x: event.clientX, y: event.clientY }, madeAt(event))) return;
   event.preventDefault();
   event.stopImmediatePropagation();
+}
+
+// Where Enter is the user's typing, and its repeats are wanted.
+const TYPING = 'input, textarea, select, [contenteditable]:not([contenteditable="false"])';
+
+/** Whether a key press is a repeat of Enter on something that Enter presses. */
+export function repeatedPress(event: KeyboardEvent): boolean {
+  if (!event.repeat || (event.key !== 'Enter' && event.code !== 'Enter' && event.code !== 'NumpadEnter')) return false;
+  return !(event.target instanceof Element && event.target.closest(TYPING));
+}
+
+function holdRepeat(event: KeyboardEvent): void {
+  if (repeatedPress(event)) event.preventDefault();
 }
 
 /**
@@ -79,7 +109,9 @@ export function installClickGuard(target: Window = window): () => void {
     ['dblclick', swallow]
   ];
   for (const [name, listener] of listeners) target.addEventListener(name, listener as EventListener, true);
+  target.addEventListener('keydown', holdRepeat, true);
   return () => {
     for (const [name, listener] of listeners) target.removeEventListener(name, listener as EventListener, true);
+    target.removeEventListener('keydown', holdRepeat, true);
   };
 }

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
+import { clickHeld, pointerAt, releaseClicks } from './clickGuard';
 import { nextStop, tabStops, trapFocus } from './focus-trap';
 
 afterEach(() => document.body.replaceChildren());
@@ -66,6 +67,29 @@ describe('trapFocus', () => {
     expect(document.activeElement).toBe(opener);
     // Closed: Tab is the engine's again.
     expect(opener.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true }))).toBe(true);
+  });
+
+  it("takes WebKitGTK's Shift+Tab, which names only the key's code, for Shift+Tab", () => {
+    const dialog = dialogWith('<button id="one">1</button><button id="two">2</button>');
+    const trap = trapFocus(dialog);
+    dialog.querySelector<HTMLElement>('#one')!.focus();
+    const event = new KeyboardEvent('keydown', { key: 'Unidentified', code: 'Tab', shiftKey: true, bubbles: true, cancelable: true });
+    document.activeElement!.dispatchEvent(event);
+    expect([event.defaultPrevented, document.activeElement!.id]).toEqual([true, 'two']);
+    trap?.destroy?.();
+  });
+
+  it('holds back the clicks that follow its opening and its closing', () => {
+    releaseClicks();
+    pointerAt({ x: 10, y: 10 });
+    const dialog = dialogWith('<button>1</button>');
+    const trap = trapFocus(dialog);
+    expect(clickHeld({ x: 10, y: 10 })).toBe(true);
+    releaseClicks();
+    pointerAt({ x: 10, y: 10 });
+    trap?.destroy?.();
+    expect(clickHeld({ x: 10, y: 10 })).toBe(true);
+    releaseClicks();
   });
 
   it('leaves focus alone on close when the opener has gone', () => {

@@ -2,7 +2,11 @@
 // Shift+Tab cycle through its controls only, and closing it hands focus back
 // to what had it before (the control that opened it). The title bar stays
 // clickable above every dialog, so Tab from anywhere outside comes back in.
+// Opening and closing both change what lies under the pointer, so each holds
+// back the clicks that follow (the rest of a double click on the opener or
+// the closer).
 import type { Action } from 'svelte/action';
+import { holdClicks } from './clickGuard';
 
 const FOCUSABLE = [
   'a[href]',
@@ -28,12 +32,26 @@ export function nextStop(stops: HTMLElement[], current: Element | null, backward
   return at === -1 || at === stops.length - 1 ? stops[0] : stops[at + 1];
 }
 
+/**
+ * Whether the key is Tab, with or without Shift. WebKitGTK reports Shift+Tab
+ * (the ISO_Left_Tab key) as key "Unidentified" with code "Tab" and shiftKey,
+ * so the code counts as well as the key.
+ */
+export function isTab(event: KeyboardEvent): boolean {
+  return event.key === 'Tab' || event.code === 'Tab';
+}
+
 // Open dialogs, the newest last: only the newest holds the keyboard.
 const open: HTMLElement[] = [];
 
+/** The newest open dialog, which holds the keyboard; null when none is open. */
+export function topDialog(): HTMLElement | null {
+  return open[open.length - 1] ?? null;
+}
+
 function onKeydown(event: KeyboardEvent) {
-  const dialog = open[open.length - 1];
-  if (event.key !== 'Tab' || !dialog || event.defaultPrevented) return;
+  const dialog = topDialog();
+  if (!isTab(event) || !dialog || event.defaultPrevented) return;
   const target = nextStop(tabStops(dialog), document.activeElement, event.shiftKey);
   event.preventDefault();
   target?.focus();
@@ -48,8 +66,10 @@ export const trapFocus: Action<HTMLElement> = (dialog) => {
   if (open.length === 0) document.addEventListener('keydown', onKeydown, true);
   open.push(dialog);
   dialog.focus({ preventScroll: true });
+  holdClicks();
   return {
     destroy() {
+      holdClicks();
       open.splice(open.indexOf(dialog), 1);
       if (open.length === 0) document.removeEventListener('keydown', onKeydown, true);
       if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });

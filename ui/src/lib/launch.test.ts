@@ -7,6 +7,7 @@ import {
   modeLine,
   openLaunchDialog,
   runPreflight,
+  setTrustConfirmed,
   startLaunch,
   trustNeeded,
   trustText
@@ -105,7 +106,8 @@ describe('startLaunch', () => {
     await startLaunch();
     expect(page.launchError).toBe('Please confirm trust.');
     expect(fake.calls).toEqual([]);
-    page.trustConfirmed = true;
+    setTrustConfirmed(true);
+    expect(page.launchError).toBe('');
     await startLaunch();
     expect(fake.calls).toEqual([{ cmd: 'launch_agent', args: { id: 'lo-1', workdirOverride: '/w', confirmed: true } }]);
     expect(page.toastText).toBe('claude launched in /w');
@@ -133,6 +135,8 @@ describe('startLaunch', () => {
     expect(page.launchError).toBe('Working directory does not exist: /w');
     expect(page.launching).not.toBeNull();
     expect(page.launchBusy).toBe(false);
+    setTrustConfirmed(true); // answers only the error that asked for it
+    expect(page.launchError).toBe('Working directory does not exist: /w');
   });
 
   it('still shows a success after the dialog was closed, but not a failure', async () => {

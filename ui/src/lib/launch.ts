@@ -21,6 +21,15 @@ export function modeLine(loadout: Loadout): string {
   return `${loadout.agent} · ${isHeadless(loadout) ? 'headless' : 'interactive'}`;
 }
 
+/** Shown when an unattended launch is asked for before trust was confirmed. */
+export const TRUST_ERROR = 'Please confirm trust.';
+
+/** The trust check box; ticking it answers the error that asked for it. */
+export function setTrustConfirmed(confirmed: boolean): void {
+  page.trustConfirmed = confirmed;
+  if (confirmed && page.launchError === TRUST_ERROR) page.launchError = '';
+}
+
 export function openLaunchDialog(loadout: Loadout): Promise<void> {
   page.launching = loadout;
   page.launchWorkdir = loadout.workdir;
@@ -56,7 +65,7 @@ export async function startLaunch(): Promise<void> {
   const loadout = page.launching;
   if (loadout === null || page.launchBusy) return;
   if (trustNeeded(loadout, page.preflightLabels) && !page.trustConfirmed) {
-    page.launchError = 'Please confirm trust.';
+    page.launchError = TRUST_ERROR;
     return;
   }
   page.launchBusy = true;

@@ -4,10 +4,12 @@ import { page, resetPage } from './state.svelte';
 import {
   blankLoadout,
   deleteLoadout,
+  focusAfterDelete,
   isolatableServers,
   myLoadouts,
   newUuid,
   openEditor,
+  placesOf,
   profileChips,
   saveLoadout,
   serverChosen,
@@ -226,5 +228,35 @@ describe('deleteLoadout', () => {
     await deleteLoadout(loadout({ id: 'abc' }));
     expect(page.toastText).toBe('Delete failed: profile not found: abc');
     expect(page.profileList).toEqual([research]);
+  });
+});
+
+describe('list places', () => {
+  const [a, b, c, d] = ['a', 'b', 'c', 'd'].map((id) => loadout({ id, name: id.toUpperCase() }));
+  const shown = (places: ReturnType<typeof placesOf>) => places.map((p) => (p.loadout ? p.loadout.name : `(${p.key})`));
+
+  it('keeps a held list in place: deleted cards leave gaps and new ones come last', () => {
+    expect(shown(placesOf([a, b, c], null))).toEqual(['A', 'B', 'C']);
+    expect(shown(placesOf([b, c], ['a', 'b', 'c']))).toEqual(['(a)', 'B', 'C']);
+    expect(shown(placesOf([c, d], ['a', 'b', 'c']))).toEqual(['(a)', '(b)', 'C', 'D']);
+  });
+
+  it('gives each record of a repeated id a place of its own', () => {
+    expect(placesOf([a, a, b], null).map((p) => p.key)).toEqual(['a', 'a#1', 'b']);
+  });
+
+  it('sends the keyboard to the card after the deleted one, else the one before', () => {
+    const cases: [string, string[], string | null][] = [
+      ['a', ['b', 'c'], 'b'],
+      ['b', ['a', 'c'], 'c'],
+      ['c', ['a', 'b'], 'b'],
+      ['a', [], null]
+    ];
+    for (const [deleted, left, want] of cases) {
+      const now = placesOf(left.map((id) => loadout({ id })), null);
+      expect(focusAfterDelete(['a', 'b', 'c'], deleted, now), deleted).toBe(want);
+    }
+    // Held in place, a gap is not a card to go to.
+    expect(focusAfterDelete(['a', 'b', 'c'], 'b', placesOf([a], ['a', 'b', 'c']))).toBe('a');
   });
 });

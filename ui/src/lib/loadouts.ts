@@ -155,19 +155,71 @@ export async function saveLoadout(): Promise<void> {
   page.toastText = 'Saved.';
 }
 
-/** Deletes at once, with no confirmation; the reflowed list holds clicks back. */
-export async function deleteLoadout(loadout: Loadout): Promise<void> {
-  if (deleting.has(loadout.id)) return;
+/**
+ * Deletes at once, with no confirmation; the reflowed list holds clicks back. Answers whether the
+ * loadout was deleted. A press made while its delete or the reload after it is still out does
+ * nothing: it would only fail to delete what is being deleted.
+ */
+export async function deleteLoadout(loadout: Loadout): Promise<boolean> {
+  if (deleting.has(loadout.id)) return false;
   deleting.add(loadout.id);
   try {
-    await shell.deleteProfile(loadout.id);
-  } catch (error) {
-    page.toastText = `Delete failed: ${error}`;
-    return;
+    try {
+      await shell.deleteProfile(loadout.id);
+    } catch (error) {
+      page.toastText = `Delete failed: ${error}`;
+      return false;
+    }
+    await reloadProfiles();
   } finally {
     deleting.delete(loadout.id);
   }
-  await reloadProfiles();
   holdClicks();
   page.toastText = `"${loadout.name}" deleted.`;
+  return true;
+}
+
+/**
+ * A place in a list of loadouts: a card, or the gap a deleted card left. `key` names the place for
+ * as long as it is shown: the id, and for a repeated id its position among the records of that id
+ * (a hand-edited profiles file may repeat one, and each record is still shown).
+ */
+export interface ListPlace {
+  key: string;
+  loadout: Loadout | null;
+}
+
+function keyed(loadouts: readonly Loadout[]): ListPlace[] {
+  const seen = new Map<string, number>();
+  return loadouts.map((loadout) => {
+    const n = seen.get(loadout.id) ?? 0;
+    seen.set(loadout.id, n + 1);
+    return { key: n === 0 ? loadout.id : `${loadout.id}#${n}`, loadout };
+  });
+}
+
+/**
+ * The loadouts as shown while the list is held in place: the keys in the order they stood when the
+ * hold began, each with its loadout now or, once deleted, as a gap, so no card moves under the
+ * pointer; loadouts added since come after them. Without a hold, the list as it is.
+ */
+export function placesOf(current: readonly Loadout[], held: readonly string[] | null): ListPlace[] {
+  const now = keyed(current);
+  if (held === null) return now;
+  const byKey = new Map(now.map((place) => [place.key, place.loadout]));
+  const places = held.map((key) => ({ key, loadout: byKey.get(key) ?? null }));
+  const kept = new Set(held);
+  for (const place of now) if (!kept.has(place.key)) places.push(place);
+  return places;
+}
+
+/**
+ * Where the keyboard goes after the card at `deleted` went: the card that now follows it in
+ * `before` (the keys as they stood), else the one before it; null when none is left.
+ */
+export function focusAfterDelete(before: readonly string[], deleted: string, now: readonly ListPlace[]): string | null {
+  const left = new Set(now.filter((place) => place.loadout !== null).map((place) => place.key));
+  const at = before.indexOf(deleted);
+  const after = before.slice(at + 1).find((key) => left.has(key));
+  return after ?? before.slice(0, Math.max(at, 0)).reverse().find((key) => left.has(key)) ?? null;
 }

@@ -14,7 +14,15 @@ export const NAV_ENTRIES: readonly NavEntry[] = [
   { key: 'starter', label: 'Agent Starter', icon: 'star', count: null }
 ];
 
-/** The footer's second line; the first keeps "Skills" plural and "Server" singular at every count. */
-export function versionLine(version: string): string {
-  return `claude ${version} · read-only`;
+// A version number as `claude --version` begins its answer ("2.1.348 (Claude Code)").
+const VERSION_NUMBER = /\d+(?:\.\d+)+(?:-[0-9A-Za-z.-]+)?(?:\+[0-9A-Za-z.-]+)?/;
+
+/**
+ * The footer's second line (the first keeps "Skills" plural and "Server" singular at every
+ * count): the version shortened to its number, so "read-only" always fits, and the whole text as
+ * the tooltip. A text without a number ("not found", "…") is shown as it is.
+ */
+export function versionLine(version: string): { text: string; title: string } {
+  const number = VERSION_NUMBER.exec(version)?.[0] ?? version;
+  return { text: `claude ${number} · read-only`, title: `claude ${version} · read-only` };
 }
