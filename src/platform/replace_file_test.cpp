@@ -51,6 +51,27 @@ TEST(ReplaceFile, LeftoverTemporaryFilesAreSkippedAndKept) {
   EXPECT_EQ(entry_count(dir.path()), 51u);
 }
 
+// The sweep takes exactly the names replace_file writes, whichever process
+// wrote them, and leaves every look-alike.
+TEST(ReplaceLeftovers, RemovesTheTemporaryFilesOfThatFileOnly) {
+  TempDir dir;
+  const fs::path file = dir / "profiles.json";
+  write_file(file, "[]");
+  for (const std::uint64_t pid : {1u, 4242u, 4294967295u}) {
+    const fs::path temp = replace_temp_path(file, pid, 7);
+    EXPECT_EQ(temp.parent_path(), dir.path());
+    write_file(temp, "half");
+  }
+  const char* kept[] = {".profiles.json.tmp", ".profiles.json.1.tmp", ".profiles.json.x.1.tmp",
+                        ".profiles.json.1.2.tmp.old", "profiles.json.1.2.tmp",
+                        ".other.json.1.2.tmp"};
+  for (const char* name : kept) write_file(dir / name, "mine");
+  remove_replace_leftovers(file);
+  EXPECT_EQ(read_text(file), "[]");
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(entry_count(dir.path()), 1u + std::size(kept));
+}
+
 TEST(ReplaceFile, AMissingDirectoryIsTheSystemsError) {
   TempDir dir;
   auto r = replace_file(dir / "absent" / "f", "x");
