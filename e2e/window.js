@@ -18,15 +18,27 @@ import { connectInspector } from './inspector.js';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Whatever this script started ends with it, also when it is stopped.
+const started = new Set();
+const track = (child) => {
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  return child;
+};
+process.once('exit', () => {
+  for (const child of started) child.kill();
+});
+for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.exit(128 + 2));
+
 /**
  * Xvfb at 1600 × 1200 with openbox managing it; close() ends both. The
  * display is the first free one, or MORVANE_DISPLAY's number when set.
  */
 export async function startDisplay() {
   const fixed = process.env.MORVANE_DISPLAY;
-  const xvfb = spawn('Xvfb', [...(fixed ? [`:${fixed}`] : ['-displayfd', '3']), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
+  const xvfb = track(spawn('Xvfb', [...(fixed ? [`:${fixed}`] : ['-displayfd', '3']), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  }));
   let number = fixed ?? '';
   if (!fixed) {
     for await (const chunk of xvfb.stdio[3]) {
@@ -36,7 +48,7 @@ export async function startDisplay() {
   }
   const display = `:${number.trim()}`;
   for (let i = 0; i < 300 && !existsSync(`/tmp/.X11-unix/X${number.trim()}`); i++) await sleep(100);
-  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  const wm = track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
   for (let i = 0; i < 300; i++) {
     try {
       if (execFileSync('xprop', ['-display', display, '-root', '_NET_SUPPORTING_WM_CHECK'], { stdio: 'pipe' }).includes('window')) break;
@@ -96,7 +108,7 @@ export async function startWindow({ display, home, bin, program }) {
   };
   for (const name of ['USERPROFILE', 'WAYLAND_DISPLAY', 'XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) delete env[name];
   const startedAt = Date.now();
-  const child = spawn(program, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = track(spawn(program, [], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
   let stderr = '';
   child.stderr.on('data', (data) => (stderr += data));
   const xdo = (...args) => execFileSync('xdotool', args, { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();

@@ -134,6 +134,7 @@ async function steps(app) {
   const keys = [];
   for (const letter of 'aurora') keys.push(await timed('keydown', letter, () => app.key(letter)));
   f.key = Math.max(...keys);
+  f.keys = keys.map(Math.round).join("/");
   await app.key('ctrl+a');
   await sleep(300);
   f.clear = await timed('keydown', 'Backspace', () => app.key('BackSpace'));
