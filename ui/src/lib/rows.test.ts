@@ -13,6 +13,7 @@ describe('rowsInView', () => {
       ['scrolled to row 20', 600, cards, { top: -20 * 208, height: 800 }, { first: 16, last: 27 }],
       ['at the end', 600, cards, { top: -199 * 208 + 700, height: 800 }, { first: 191, last: 199 }],
       ['a short list', 7, cards, { top: 0, height: 800 }, { first: 0, last: 2 }],
+      ['a first screen of cards, whole', 64, list, { top: 2000, height: 800 }, { first: 0, last: 63 }],
       ['list density', 5000, list, { top: -41 * 1000, height: 600 }, { first: 985, last: 1029 }],
       ['grid far below the screen', 600, cards, { top: 5000, height: 800 }, { first: 0, last: 0 }],
       ['grid far above the screen', 600, cards, { top: -100000, height: 800 }, { first: 199, last: 199 }],

@@ -32,11 +32,13 @@ export interface Viewport {
  * The rows of a grid of `count` cards that meet the viewport widened by one
  * viewport's height above and below, and the rows `keep` asks to be kept (the
  * row holding the keyboard focus and its neighbours) where they join that
- * range. Null while the grid is not measured, or has no card.
+ * range. A grid of no more than a first screen's cards is built whole. Null
+ * while the grid is not measured, or has no card.
  */
 export function rowsInView(count: number, ruler: GridRuler | null, view: Viewport | null, keep?: RowRange): RowRange | null {
   if (ruler === null || view === null || count === 0) return null;
   const rows = Math.ceil(count / ruler.columns);
+  if (count <= FIRST_SCREEN_CARDS) return { first: 0, last: rows - 1 };
   const pitch = ruler.row + ruler.gap;
   const from = -view.top - view.height;
   const to = -view.top + 2 * view.height;
