@@ -11,9 +11,9 @@
 //                   (the second key narrows 5,000 cards to a ninth of them)
 //   clearing        Backspace on the search once "aurora" is selected
 //   density         the worse of the two clicks, List then Cards
-//   longest frame   the longest gap between two frames from the first card
-//                   on screen until the page has been quiet for 1.5 s
-//                   (capped at 30 s after the first card)
+//   longest frame   the longest gap between two frames after the first
+//                   screen (the frame that drew the first card) until the
+//                   page has been quiet for 1.5 s (capped at 30 s)
 //   quiet           when that quiet stretch began, from the first card
 //   web process     the page's process's memory (PSS) once quiet
 // Medians of the runs, sizes and engines interleaved.
@@ -112,10 +112,13 @@ async function steps(app) {
     const calm = recent.every((t, i) => i === 0 || t - recent[i - 1] <= 50);
     if ((calm && recent[0] >= firstCard && last - recent[0] >= 1400) || last - firstCard > 30_000) break;
   }
+  // The frame in which the first card was found draws the first screen; the
+  // frames after that one count.
   const { frames, firstCard } = timeline;
-  const after = frames.filter((t) => t >= firstCard);
+  const after = frames.filter((t) => t > firstCard);
   const gaps = after.slice(1).map((t, i) => t - after[i]);
   f.longest = Math.max(0, ...gaps);
+  f.longestAt = after[gaps.indexOf(f.longest)] - firstCard;
   let quietAt = after[0];
   for (let i = 0; i < gaps.length; i++) if (gaps[i] > 50) quietAt = after[i + 1];
   f.quiet = quietAt - firstCard;
