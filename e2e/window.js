@@ -4,7 +4,7 @@
 // into the page through the inspector (inspector.js).
 //
 //   const display = await startDisplay();
-//   const app = await startWindow({ display, home, bin });
+//   const app = await startWindow({ display: display.display, home, bin, program });
 //   await app.page.evaluate('document.title');
 //   app.key('Tab'); app.click(x, y);   // x, y in the page's CSS pixels
 //   await app.close(); display.close();
@@ -28,7 +28,7 @@ const track = (child) => {
 process.once('exit', () => {
   for (const child of started) child.kill();
 });
-for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.exit(128 + 2));
+for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143]]) process.once(signal, () => process.exit(code));
 
 /**
  * Xvfb at 1600 × 1200 with openbox managing it; close() ends both. The
@@ -88,7 +88,7 @@ function descendants(root) {
 }
 
 /**
- * Starts `program` (default build/morvane) with HOME at `home` and `bin` first
+ * Starts `program` (the built morvane) with HOME at `home` and `bin` first
  * on PATH, and waits until its window is mapped and its page can be looked
  * into. The answer: page (the inspector client), window (the X window id),
  * startedAt (Date.now() at the start), key(...names), type(text),
