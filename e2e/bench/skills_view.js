@@ -13,8 +13,8 @@
 //     same page with no script behind it (built from its HTML; un-hiding the
 //     cards a search hid);
 //   - the same figure with reduced motion, or at 12 skills.
-// `--cap` bounds, in seconds, how long the run waits for the last card and
-// for the page to go quiet; a figure that hits it prints as "> cap".
+// `--cap` bounds, in seconds, how long the run waits for the page to go
+// quiet; a figure that hits it prints as "> cap".
 //
 // After the table, e2e/bench/window_start.sh prints the real window's
 // start-up figures (its own homes of 12 and 1,000 skills).
@@ -57,9 +57,8 @@ function makeHome(n) {
 
 // Page-side helpers, installed before the page's own scripts run: when the
 // first card is built (the list appears, also marked for the trace that finds
-// its paint), and when the last one of `count` is built and the next frame is
-// out.
-const probe = (count) => `
+// its paint), and when the next frame after it is out.
+const probe = () => `
   window.__bench = { scanAt: 0, listAt: 0, paintedAt: 0 };
   window.__frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const post = window.__morvanePost;
@@ -71,13 +70,10 @@ const probe = (count) => `
   }
   new MutationObserver((_, observer) => {
     const bench = window.__bench;
-    const cards = document.getElementsByClassName('skill-card');
-    if (cards.length > 0 && bench.listAt === 0) {
-      bench.listAt = performance.now();
-      performance.mark('morvane-list');
-    }
-    if (cards.length < ${count}) return;
+    if (document.getElementsByClassName('skill-card').length === 0) return;
     observer.disconnect();
+    bench.listAt = performance.now();
+    performance.mark('morvane-list');
     window.__frame().then(() => (bench.paintedAt = performance.now()));
   }).observe(document, { childList: true, subtree: true });
 `;
@@ -213,7 +209,7 @@ async function measure(n, home) {
   const { page } = app;
   const f = {};
   try {
-    await page.addInitScript({ content: probe(n) });
+    await page.addInitScript({ content: probe() });
     const trace = await startTrace(page);
     await page.goto(app.url);
     await page.waitForFunction(() => window.__bench.listAt > 0, null, { timeout: 120_000 });
@@ -222,22 +218,30 @@ async function measure(n, home) {
     await page.evaluate(() => window.__frame());
     f.shown = bench.listAt + (await trace.paintAfterMark('morvane-list'));
 
-    // Every card is built and the last reaches full opacity, and the browser goes quiet.
-    const until = listSeenAt + CAP_MS;
-    const quiet = quietAfter(listSeenAt, until);
+    // The browser goes quiet; then a jump to the end of the list shows its
+    // last card at full opacity.
+    f.quiet = await quietAfter(listSeenAt, listSeenAt + CAP_MS);
+    await page.waitForFunction(() => window.__bench.paintedAt > 0);
     f.lower = await page
-      .waitForFunction(
-        ([listAt, count]) => {
-          const cards = document.querySelectorAll('.skill-card');
-          const last = cards[count - 1];
-          return last && getComputedStyle(last).opacity === '1' && performance.now() - listAt;
+      .evaluate(
+        async ([find, name]) => {
+          const scroller = eval(find);
+          const t0 = performance.now();
+          scroller.scrollTop = scroller.scrollHeight;
+          for (;;) {
+            const last = [...document.querySelectorAll('.skill-card')].find((c) => c.querySelector('strong').textContent === name);
+            if (last && getComputedStyle(last).opacity === '1' && last.checkVisibility()) break;
+            await new Promise((r) => requestAnimationFrame(r));
+          }
+          await window.__frame();
+          const ms = performance.now() - t0;
+          scroller.scrollTop = 0;
+          await window.__frame();
+          return ms;
         },
-        [bench.listAt, n],
-        { polling: 'raf', timeout: Math.max(1, until - Date.now()) },
+        [findScroller, `skill-${String(n - 1).padStart(4, '0')}`],
       )
-      .then((h) => h.jsonValue())
       .catch(() => Infinity);
-    f.quiet = await quiet;
     const built = await page.evaluate(() => window.__bench);
     f.painted = built.paintedAt - (built.scanAt || built.listAt);
     f.pss = rendererPssMb(descendants());
@@ -329,8 +333,8 @@ async function main() {
     for (const n of SIZES.slice(1)) {
       rows.push(
         [n, 'start to skills shown, Chromium', ms(at(n, 'shown')), `${small} skills: ${ms(at(small, 'shown'))}`],
-        [n, 'every card built and visible after the list appears', ms(at(n, 'lower')), `${small} skills: ${ms(at(small, 'lower'))}`],
-        [n, 'all cards painted after the scan answers', ms(at(n, 'painted')), `built from its HTML: ${ms(at(n, 'built'))}`],
+        [n, 'last card shown after a jump to the end', ms(at(n, 'lower')), `${small} skills: ${ms(at(small, 'lower'))}`],
+        [n, 'first screen painted after the scan answers', ms(at(n, 'painted')), `built from its HTML: ${ms(at(n, 'built'))}`],
         [n, `clearing a narrow search ("${NARROW}")`, ms(at(n, 'clear')), `un-hiding the same cards: ${ms(at(n, 'unhide'))}`],
         [n, 'back to Skills from the MCP view', ms(at(n, 'back')), `${small} skills: ${ms(at(small, 'back'))}`],
         [n, 'key that leaves the result unchanged', ms(at(n, 'key')), `reduced motion: ${ms(at(n, 'keyRef'))}`],

@@ -28,7 +28,8 @@ describe('the page on chromium', () => {
     skills(app.home, 40);
     page = app.page;
     await page.goto(app.url);
-    await page.locator('.skill-card').nth(39).waitFor();
+    await page.getByText('40 Skills', { exact: true }).waitFor();
+    await page.locator('.skill-card').first().waitFor();
   });
   after(() => app.close());
 

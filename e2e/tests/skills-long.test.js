@@ -1,7 +1,8 @@
-// A long Skills view in chromium against the real back end: the last of many
-// cards rises as soon as the first screen has, the search and the keyboard
-// reach every card, and the blocks and cards left unpainted off the screen
-// change no pixel of any scroll position.
+// A long Skills view in chromium against the real back end: the grid builds
+// only the rows near the screen, yet the first cards rise and the last one is
+// there at rest when scrolled to, the search and the keyboard reach every
+// card in order, every card stands where one grid of all of them would put
+// it, and another view leaves none of them in reach.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -11,41 +12,6 @@ import { contentScroller as scroller } from '../scroller.js';
 
 const COUNT = 600;
 const names = Array.from({ length: COUNT }, (_, i) => `skill-${String(i).padStart(3, '0')}`);
-
-// The share of pixels that differ clearly between two screenshots of one size,
-// each pixel matched with the nearest of itself and the pixels one row above
-// and below: a card kept apart for painting puts its contents on whole pixels,
-// so where its top is not on a whole pixel a glyph or a dot may sit half a
-// pixel off. Worked out on a blank page of the same browser.
-async function differingShare(context, a, b) {
-  const blank = await context.newPage();
-  try {
-    return await blank.evaluate(async (pngs) => {
-      const pixels = async (base64) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        canvas.getContext('2d').drawImage(image, 0, 0);
-        return canvas.getContext('2d').getImageData(0, 0, image.width, image.height);
-      };
-      const [x, y] = await Promise.all(pngs.map(pixels));
-      if (x.width !== y.width || x.height !== y.height) return 1;
-      const row = x.width * 4;
-      const distance = (i, j) =>
-        Math.max(Math.abs(x.data[i] - y.data[j]), Math.abs(x.data[i + 1] - y.data[j + 1]), Math.abs(x.data[i + 2] - y.data[j + 2]));
-      let differing = 0;
-      for (let i = 0; i < x.data.length; i += 4) {
-        let best = 255;
-        for (const j of [i, i - row, i + row]) if (j >= 0 && j < y.data.length) best = Math.min(best, distance(i, j));
-        if (best > 48) differing++;
-      }
-      return differing / (x.width * x.height);
-    }, [a.toString('base64'), b.toString('base64')]);
-  } finally {
-    await blank.close();
-  }
-}
 
 describe('a Skills view of 600 skills', () => {
   let app;
@@ -61,47 +27,51 @@ describe('a Skills view of 600 skills', () => {
     });
     page = app.page;
     await page.goto(app.url);
-    await allBuilt();
+    await shown();
   });
   after(() => app.close());
 
-  // The view builds its cards a block a frame after the first screen.
-  const allBuilt = () => page.waitForFunction((n) => document.querySelectorAll('.skill-card').length === n, COUNT);
+  const shown = () => page.locator('.skill-card').first().waitFor();
+  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  const scrollTo = async (expression) => {
+    await page.evaluate(`(() => { const s = (${scroller})(); s.scrollTop = ${expression}; })()`);
+    await frame();
+    await frame();
+  };
   const search = () => page.getByPlaceholder('Search skills — name or description');
-  const shownNames = () => page.locator('.skill-card:visible strong').allTextContents();
+  const builtNames = () => page.locator('.skill-card strong').allTextContents();
+  const focusedName = () => page.evaluate(() => document.activeElement?.closest('.skill-card')?.querySelector('strong')?.textContent ?? null);
 
-  test('every card has risen by the time the first screen has, within a second', async () => {
+  test('the first screen rises within a second, and the last card is there at rest when scrolled to', async () => {
     const cards = await page.evaluate(() =>
       [...document.querySelectorAll('.skill-card')].map((el) => {
         const style = getComputedStyle(el);
         const ms = (text) => parseFloat(text) * (text.endsWith('ms') ? 1 : 1000);
-        // A card still rising ends at its delay plus the rise; one that has risen,
-        // or rests from the start far down the list, shows at full opacity.
-        return {
-          delay: el.style.animationDelay,
-          end: style.animationName === 'rise' ? ms(style.animationDelay) + ms(style.animationDuration) : 0,
-          rests: style.animationName === 'none' && style.opacity === '1',
-        };
+        return style.animationName === 'rise' ? ms(style.animationDelay) + ms(style.animationDuration) : 0;
       }),
     );
-    assert.equal(cards.length, COUNT);
-    assert.deepEqual([cards[0].delay, cards[1].delay], ['0ms', '28ms'], 'the first cards still rise one after another');
-    for (const [i, card] of cards.entries()) {
-      assert.ok(card.rests || (card.end > 0 && card.end <= 1000), `card ${i} ends its rise ${card.end} ms after the list appears`);
-    }
-    const last = page.locator('.skill-card').last();
-    await page.waitForFunction(() => getComputedStyle(document.querySelector('.skill-card:last-child')).opacity === '1');
-    assert.equal(await last.evaluate((el) => getComputedStyle(el).opacity), '1');
+    assert.ok(cards.length > 0 && cards.length < COUNT, `${cards.length} cards built for the first screen`);
+    for (const [i, end] of cards.entries()) assert.ok(end <= 1000, `card ${i} ends its rise ${end} ms after the list appears`);
+    assert.equal(await page.locator('.skill-card').first().evaluate((el) => el.style.animationDelay), '0ms');
+    await scrollTo('s.scrollHeight');
+    const last = page.locator('.skill-card', { hasText: names[COUNT - 1] });
+    assert.deepEqual(await last.evaluate((el) => [getComputedStyle(el).opacity, el.classList.contains('rise')]), ['1', false]);
+    await scrollTo('0');
   });
 
   test('the search reaches the last card and brings every card back when cleared', async () => {
     await search().fill(names[COUNT - 1]);
-    assert.deepEqual(await shownNames(), [names[COUNT - 1]]);
+    assert.deepEqual(await builtNames(), [names[COUNT - 1]]);
     await search().fill('');
-    assert.equal((await shownNames()).length, COUNT);
+    await page.getByText(`${COUNT} Skills`, { exact: true }).waitFor();
+    assert.equal((await builtNames())[0], names[0]);
+    await scrollTo('s.scrollHeight');
+    assert.equal((await builtNames()).at(-1), names[COUNT - 1]);
+    await scrollTo('0');
   });
 
   test('a card far down is painted when scrolled to, and opens from the keyboard', async () => {
+    await scrollTo('s.scrollHeight');
     const card = page.locator('.skill-card[role=button]', { hasText: names[COUNT - 2] });
     await card.focus();
     assert.ok(await card.isVisible());
@@ -113,10 +83,33 @@ describe('a Skills view of 600 skills', () => {
     await page.keyboard.press('Enter');
     await page.getByRole('dialog', { name: names[COUNT - 2] }).waitFor();
     await page.keyboard.press('Escape');
+    await scrollTo('0');
+  });
+
+  test('Tab walks every card in order past the ones built, and comes into the list at its first card', async () => {
+    await page.locator('.skill-card[role=button]', { hasText: names[0] }).focus();
+    // Each card holds two stops: the card, then its star.
+    for (let i = 1; i <= 40; i++) {
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      assert.equal(await focusedName(), names[i], `Tab ${2 * i}`);
+    }
+    for (let i = 39; i >= 0; i--) {
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focusedName(), names[i], `Shift+Tab back to ${names[i]}`);
+    }
+    await scrollTo('0.7 * s.scrollHeight');
+    await page.getByRole('button', { name: 'List', exact: true }).focus();
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedName(), names[0], 'Tab from the density switch, scrolled far down');
+    await page.keyboard.press('Shift+Tab');
+    await scrollTo('0');
   });
 
   test('another view leaves the cards unseen and out of reach, and coming back shows the same cards entering', async () => {
     const first = await page.locator('.skill-card').first().elementHandle();
+    const built = await page.locator('.skill-card').count();
     await page.getByRole('button', { name: /^MCPs/ }).click();
     await page.getByRole('heading', { name: 'MCP Server' }).waitFor();
     assert.equal(await page.locator('.skill-card:visible').count(), 0);
@@ -136,46 +129,67 @@ describe('a Skills view of 600 skills', () => {
     assert.ok(await first.evaluate((el) => el.isConnected && el.checkVisibility()));
     await page.waitForFunction(() => window.__entered.length > 0);
     assert.deepEqual(await page.evaluate(() => window.__entered), ['view-in']);
-    assert.equal(await page.locator('.skill-card').count(), COUNT);
+    assert.equal(await page.locator('.skill-card').count(), built);
   });
 
-  test('every scroll position looks the same as with every card laid out and painted', async () => {
-    const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
-    await page.reload();
+  test('at every scroll position each card stands where one grid of all of them puts it, and the screen is covered', async () => {
     await page.evaluate(() => document.documentElement.setAttribute('data-motion', 'reduced'));
-    await allBuilt();
-    // Set through the style objects: the page's policy refuses a style element.
-    const layOutAll = (on) =>
-      page.evaluate((v) => {
-        for (const card of document.querySelectorAll('.skill-card, .skill-chunk')) {
-          if (v) card.style.setProperty('content-visibility', 'visible', 'important');
-          else card.style.removeProperty('content-visibility');
-        }
-      }, on);
-    // Cards first, then the list after some cards were shown as cards: one jump
-    // far down each time, so most cards above were never laid out in that density.
-    for (const [density, at] of [['Cards', 0.7], ['List', 0.5]]) {
-      await layOutAll(false);
+    for (const density of ['Cards', 'List']) {
       await page.getByRole('button', { name: density, exact: true }).click();
-      await page.evaluate(`(${scroller})().scrollTop = ${at} * (${scroller})().scrollHeight`);
-      await frame();
-      // Where every card on the screen stands, and its name and figures in it.
-      const placesOnScreen = () =>
-        page.evaluate(() =>
-          [...document.querySelectorAll('.skill-card, .skill-card strong, .skill-card .figure')]
-            .map((el) => el.getBoundingClientRect())
-            .filter((box) => box.bottom > 0 && box.top < innerHeight)
-            .map((box) => [box.x, box.y, box.width, box.height]),
-        );
-      const lazy = { places: await placesOnScreen(), shot: await page.screenshot() };
-      await layOutAll(true);
-      await frame();
-      const full = { places: await placesOnScreen(), shot: await page.screenshot() };
-      assert.ok(lazy.places.length > 0);
-      assert.deepEqual(lazy.places, full.places, `${density}: the cards move once every card is laid out`);
-      // A card drawn blank or moved changes far more than a thousandth of the screen.
-      const share = await differingShare(app.context, lazy.shot, full.shot);
-      assert.ok(share < 0.001, `${density}: ${share} of the screen differs once every card is laid out`);
+      await scrollTo('0');
+      // The grid as laid out at the top, where nothing is held by padding: the
+      // first card's box, and the steps between columns and between rows.
+      const grid = await page.evaluate(() => {
+        const boxes = [...document.querySelectorAll('.skill-card')].map((el) => el.getBoundingClientRect());
+        const columns = boxes.filter((b) => b.y === boxes[0].y).length;
+        return {
+          columns,
+          x: boxes[0].x,
+          y: boxes[0].y,
+          width: boxes[0].width,
+          height: boxes[0].height,
+          column: columns > 1 ? boxes[1].x - boxes[0].x : 0,
+          row: boxes[columns].y - boxes[0].y,
+        };
+      });
+      for (const at of ['0.31 * s.scrollHeight', '0.7 * s.scrollHeight', 's.scrollHeight']) {
+        await scrollTo(at);
+        const seen = await page.evaluate((find) => {
+          const s = eval(find);
+          return {
+            scrolled: s.scrollTop,
+            bottom: s.getBoundingClientRect().bottom,
+            content: s.scrollHeight - s.clientHeight - s.scrollTop,
+            cards: [...document.querySelectorAll('.skill-card')].map((el) => {
+              const b = el.getBoundingClientRect();
+              return [el.querySelector('strong').textContent, b.x, b.y, b.width, b.height];
+            }),
+          };
+        }, `(${scroller})()`);
+        const where = `${density} at ${at}`;
+        for (const [name, x, y, width, height] of seen.cards) {
+          const i = names.indexOf(name);
+          const expected = [
+            grid.x + (i % grid.columns) * grid.column,
+            grid.y - seen.scrolled + Math.floor(i / grid.columns) * grid.row,
+            grid.width,
+            grid.height,
+          ];
+          assert.deepEqual([x, y, width, height], expected, `${where}: ${name}`);
+        }
+        // Every row that meets the screen is built.
+        const tops = seen.cards.map(([, , y]) => y);
+        assert.ok(Math.min(...tops) <= 32, `${where}: the first card built starts at ${Math.min(...tops)}`);
+        assert.ok(Math.max(...tops) + grid.height >= seen.bottom || seen.cards.at(-1)[0] === names.at(-1), `${where}: rows are missing below`);
+        if (seen.content === 0) {
+          // At the very end the last card closes the list: the column's own 80 px of space follow it.
+          assert.equal(seen.cards.at(-1)[0], names.at(-1));
+          // (Within a pixel: the scroll offset is whole, the rows need not be.)
+          const space = seen.bottom - (seen.cards.at(-1)[2] + grid.height);
+          assert.ok(Math.abs(space - 80) < 1, `${where}: ${space} px below the last card`);
+        }
+      }
     }
+    await page.getByRole('button', { name: 'Cards', exact: true }).click();
   });
 });

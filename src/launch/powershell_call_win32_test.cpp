@@ -83,6 +83,7 @@ TEST(PowerShellCall, ClaudeGetsEveryArgumentWhole) {
   loadout.prompt = "say \"hi there\" to C:\\dir\\ and a\\\"b \u2014 M\u00fcller\nthen stop";
   const Args args =
       claude_args(loadout, "C:\\Users\\M\u00fcller\\.morvane\\launch\\1-2\\skills-root",
+                  "C:\\Users\\M\u00fcller\\.morvane\\launch\\1-2\\runtime\\settings.json",
                   "C:\\Users\\M\u00fcller\\.morvane\\launch\\1-2\\runtime\\mcp.json");
   const std::string script = build_launch_script("claude.exe", args, "C:\\w", true);
   const Args values = testing::argument_values(script);

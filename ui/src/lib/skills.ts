@@ -7,15 +7,35 @@ export interface PluginDeck {
   skills: SkillInfo[];
 }
 
+// Each record's name and description in lower case, worked out once per
+// record (records are replaced whole, never changed), so a key in the search
+// compares thousands of skills without lower-casing each of them again.
+const lowered = new WeakMap<SkillInfo, readonly [string, string]>();
+function lowerCased(skill: SkillInfo): readonly [string, string] {
+  let texts = lowered.get(skill);
+  if (texts === undefined) {
+    texts = [skill.name.toLowerCase(), skill.description.toLowerCase()];
+    lowered.set(skill, texts);
+  }
+  return texts;
+}
+
+const searchText = (query: string) => query.trim().toLowerCase();
+
+function matchesText(skill: SkillInfo, q: string): boolean {
+  if (q === '') return true;
+  const [name, description] = lowerCased(skill);
+  return name.includes(q) || description.includes(q);
+}
+
 /** The search matches a plain, case-insensitive substring of the name or the description. */
 export function matchesQuery(skill: SkillInfo, query: string): boolean {
-  const q = query.trim().toLowerCase();
-  if (q === '') return true;
-  return skill.name.toLowerCase().includes(q) || skill.description.toLowerCase().includes(q);
+  return matchesText(skill, searchText(query));
 }
 
 export function visibleSkills(list: readonly SkillInfo[], query: string): SkillInfo[] {
-  return list.filter((skill) => matchesQuery(skill, query));
+  const q = searchText(query);
+  return list.filter((skill) => matchesText(skill, q));
 }
 
 function hasPlugin(skill: SkillInfo): boolean {

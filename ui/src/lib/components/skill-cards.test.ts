@@ -1,10 +1,10 @@
-// The Skills view keeps its cards: a search hides and shows them, a switch of
-// view leaves them built, and each card's start delay follows its place among
-// the cards shown.
+// The Skills view's cards: kept by path while they stay in the list, built for
+// the first screen until the grid can be measured, left built by a switch of
+// view; each card's start delay follows its place among the cards shown.
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CHUNK_CARDS, CHUNKS_PER_FRAME, inChunks } from '$lib/chunks';
+import { FIRST_SCREEN_CARDS } from '$lib/rows';
 import { page, resetPage } from '$lib/state.svelte';
 import { installFakeShell, skill } from '$lib/testing/fake-shell';
 import type { SkillInfo } from '$lib/types';
@@ -25,40 +25,38 @@ const cards = (root: ParentNode) => {
   const grids = root.querySelectorAll('.skill-grid');
   return [...(grids[grids.length - 1]?.querySelectorAll<HTMLElement>('.skill-card') ?? [])];
 };
-const shown = (root: ParentNode) => cards(root).filter((card) => !card.hidden);
 const names = (list: HTMLElement[]) => list.map((card) => card.querySelector('strong')!.textContent);
 
 describe('the Installed grid', () => {
-  it('hides and shows the same cards as the search narrows, empties and widens', () => {
+  it('keeps the cards the search keeps as it narrows, and brings every one back when emptied and widened', () => {
     page.skillsLoading = false;
     page.skillList = many(24);
     const { container } = render(SkillsView);
     const built = cards(container);
-    expect(built).toHaveLength(24);
+    expect(names(built)).toEqual(page.skillList.map((s) => s.name));
 
     page.query = '  S02';
     flushSync();
-    expect(names(shown(container))).toEqual(['s020', 's021', 's022', 's023']);
+    expect(names(cards(container))).toEqual(['s020', 's021', 's022', 's023']);
+    expect(cards(container)).toEqual(built.slice(20));
     expect(screen.getByText('4 Skills')).toBeTruthy();
 
     page.query = 'nothing says this';
     flushSync();
-    expect(shown(container)).toHaveLength(0);
-    expect((cards(container)[0].closest('.skill-grid') as HTMLElement).hidden).toBe(true);
+    expect(cards(container)).toHaveLength(0);
     expect(screen.getByText('No skills found.')).toBeTruthy();
 
     page.query = '';
     flushSync();
     expect(screen.queryByText('No skills found.')).toBeNull();
-    expect(cards(container)).toEqual(built);
-    expect(shown(container)).toEqual(built);
+    expect(names(cards(container))).toEqual(names(built));
   });
 
   it('starts each card by its place among the cards shown, the later ones with the last delay', () => {
     page.skillsLoading = false;
     page.skillList = many(20);
     const { container } = render(SkillsView);
-    const delays = () => shown(container).map((card) => card.style.animationDelay);
+    const delays = () => cards(container).map((card) => card.style.animationDelay);
     expect(delays().slice(0, 3)).toEqual(['0ms', '28ms', '56ms']);
     expect(new Set(delays().slice(15))).toEqual(new Set(['420ms']));
     page.query = 's01';
@@ -81,57 +79,35 @@ describe('the Installed grid', () => {
     const twin = named('twin');
     page.skillList = [named('a'), twin, { ...twin, description: 'The project copy.' }, named('b')];
     const { container } = render(SkillsView);
-    expect(names(shown(container))).toEqual(['a', 'twin', 'twin', 'b']);
+    expect(names(cards(container))).toEqual(['a', 'twin', 'twin', 'b']);
     await fireEvent.click(screen.getAllByRole('button', { name: 'Mark as favorite' })[0]);
-    expect(names(shown(container))).toEqual(['twin', 'twin', 'b']);
+    expect(names(cards(container))).toEqual(['twin', 'twin', 'b']);
     expect(screen.getByText('Favorites')).toBeTruthy();
     await fireEvent.click(screen.getByRole('button', { name: 'Remove favorite' }));
-    expect(names(shown(container))).toEqual(['a', 'twin', 'twin', 'b']);
+    expect(names(cards(container))).toEqual(['a', 'twin', 'twin', 'b']);
   });
 });
 
 describe('a long Installed grid', () => {
-  it('builds its first block with the view and the others in the frames after, in order', async () => {
+  it('builds the cards of a first screen, in order, until the grid is laid out and measured', () => {
     page.skillsLoading = false;
     page.skillList = many(260);
     const { container } = render(SkillsView);
-    expect(cards(container)).toHaveLength(CHUNK_CARDS);
-    // A frame at a time: on a busy machine that takes a while.
-    await vi.waitFor(() => expect(cards(container)).toHaveLength(260), { timeout: 15000 });
-    expect(names(cards(container))).toEqual(page.skillList.map((s) => s.name));
-    const blocks = [...container.querySelectorAll('.skill-chunk')].map((block) => block.querySelectorAll('.skill-card').length);
-    expect(blocks).toEqual(inChunks(page.skillList).map((chunk) => chunk.length));
-    expect(blocks.length).toBeGreaterThan(CHUNKS_PER_FRAME + 1);
+    expect(names(cards(container))).toEqual(page.skillList.slice(0, FIRST_SCREEN_CARDS).map((s) => s.name));
+    expect(screen.getByText('260 Skills')).toBeTruthy();
   });
 
-  it('rises as it enters, but a card a new favourite moves into the block before just shows', async () => {
+  it('rises as it enters, but a card built later (a new favourite moves one in) just shows', async () => {
     page.skillsLoading = false;
-    page.skillList = many(2 * CHUNK_CARDS + 1);
+    page.skillList = many(FIRST_SCREEN_CARDS + 1);
     const { container } = render(SkillsView);
-    await vi.waitFor(() => expect(cards(container)).toHaveLength(2 * CHUNK_CARDS + 1), { timeout: 15000 });
     const rising = () => cards(container).map((card) => card.classList.contains('rise'));
     expect(rising().every(Boolean)).toBe(true);
-    const moving = cards(container)[CHUNK_CARDS];
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 10)));
     await fireEvent.click(screen.getAllByRole('button', { name: 'Mark as favorite' })[0]);
     const now = cards(container);
-    expect(names([now[CHUNK_CARDS - 1]])).toEqual(names([moving]));
-    expect(now[CHUNK_CARDS - 1]).not.toBe(moving);
-    expect(rising().filter((r) => !r)).toHaveLength(2);
-    expect(now[CHUNK_CARDS - 1].classList.contains('rise')).toBe(false);
-  });
-
-  it('lays the blocks out as blocks only while the search hides no card', async () => {
-    page.skillsLoading = false;
-    page.skillList = many(120);
-    const { container } = render(SkillsView);
-    const grid = () => container.querySelectorAll('.skill-grid')[0];
-    expect(grid().classList.contains('whole')).toBe(true);
-    page.query = 's1';
-    flushSync();
-    expect(grid().classList.contains('whole')).toBe(false);
-    page.query = ' ';
-    flushSync();
-    expect(grid().classList.contains('whole')).toBe(true);
+    expect(names([now[now.length - 1]])).toEqual([page.skillList[FIRST_SCREEN_CARDS].name]);
+    expect(rising()).toEqual([...Array(FIRST_SCREEN_CARDS - 1).fill(true), false]);
   });
 });
 
@@ -150,15 +126,20 @@ describe('coming back to the Skills view', () => {
     expect(cards(container)).toEqual(built);
   });
 
-  it('keeps the view in place while switched off, hidden from assistive technology', async () => {
+  it('keeps the view in place while switched off, out of reach and hidden from assistive technology', async () => {
     installFakeShell({ scan_skills: many(3), claude_version: '1.0', list_mcp: [], health_check: [], list_profiles: [] });
     const { container } = render(MainPage);
     await vi.waitFor(() => expect(cards(container)).toHaveLength(3));
     const view = container.querySelector('section.view-enter') as HTMLElement;
     await fireEvent.click(screen.getByRole('button', { name: /^Health/ }));
-    expect([view.isConnected, view.classList.contains('kept-off'), view.getAttribute('aria-hidden')]).toEqual([true, true, 'true']);
+    expect([view.isConnected, view.classList.contains('kept-off'), view.getAttribute('aria-hidden'), view.inert]).toEqual([
+      true,
+      true,
+      'true',
+      true
+    ]);
     await fireEvent.click(screen.getByRole('button', { name: /^Skills/ }));
-    expect([view.classList.contains('kept-off'), view.hasAttribute('aria-hidden')]).toEqual([false, false]);
+    expect([view.classList.contains('kept-off'), view.hasAttribute('aria-hidden'), view.inert]).toEqual([false, false, false]);
     expect(screen.getByRole('heading', { name: 'Skills' })).toBeTruthy();
   });
 });
