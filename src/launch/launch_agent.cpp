@@ -88,13 +88,10 @@ Result<std::vector<SkillCopy>> plan_skill_copies(const std::vector<SkillRef>& re
 
 Result<void> copy_chosen_skills(const std::vector<SkillCopy>& copies, const fs::path& skills_dir) {
   for (const SkillCopy& copy : copies) {
-    std::uint32_t files = 0;
-    std::uint64_t bytes = 0;
-    if (auto copied =
-            copy_skill_dir(platform::path_from_text(copy.source),
-                           skills_dir / platform::path_from_text(copy.name), 0, files, bytes);
+    if (auto copied = copy_skill(platform::path_from_text(copy.source),
+                                 skills_dir / platform::path_from_text(copy.name));
         !copied) {
-      return copied;
+      return fail(std::move(copied.error()));
     }
   }
   return {};
