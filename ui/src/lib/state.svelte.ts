@@ -84,7 +84,8 @@ function withRawSkillList(state: MainPageState): MainPageState {
   });
 }
 
-// Read and written through the page, so a reset's fresh set is the one it names.
+// `launchBusy` stands for the launch's key in `callsOut`. It goes through `page`: a reset puts a
+// fresh set into the page, and the first object would still name the old one.
 function withLaunchBusy(state: MainPageState): MainPageState {
   return Object.defineProperty(state, 'launchBusy', {
     get: () => page.callsOut.has('launch'),
@@ -130,20 +131,6 @@ export async function loadServers(): Promise<void> {
   const answers = await bothOrNone('server list', shell.listMcp(), shell.healthCheck());
   if (answers) [page.serverList, page.findingList] = answers;
   page.serversLoading = false;
-}
-
-/**
- * Holds `key` in `page.callsOut` until `work` settles, and answers what it answers. A press that
- * finds its key out does nothing: it would only send the same launch or save again, or fail to
- * delete what the first press is deleting.
- */
-export async function whileOut<T>(key: CallKey, work: () => Promise<T>): Promise<T> {
-  page.callsOut.add(key);
-  try {
-    return await work();
-  } finally {
-    page.callsOut.delete(key);
-  }
 }
 
 /** Loads the profile list again; a failure keeps the list it had. */
@@ -198,5 +185,19 @@ export async function chooseDirectory(current: string): Promise<string | null> {
   } catch (error) {
     logError('dialog:open', error);
     return null;
+  }
+}
+
+/**
+ * Holds `key` in `page.callsOut` until `work` settles, and answers what it answers. A press that
+ * finds its key out does nothing: it would only send the same launch or save again, or fail to
+ * delete what the first press is deleting.
+ */
+export async function whileOut<T>(key: CallKey, work: () => Promise<T>): Promise<T> {
+  page.callsOut.add(key);
+  try {
+    return await work();
+  } finally {
+    page.callsOut.delete(key);
   }
 }
