@@ -16,9 +16,11 @@ function(morvane_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(WIN32 AND ARG_TESTS)
-    # Test files whose fixtures only a POSIX system builds (see
-    # cmake/windows-deps.cmake) stay out of the Windows build.
-    list(REMOVE_ITEM ARG_TESTS ${MORVANE_POSIX_ONLY_TESTS})
+    # A test file named *_posix_test.cpp holds what only a POSIX system can
+    # set up (symbolic links, permission bits, sh scripts as fake programs,
+    # the POSIX error texts); the Windows side of the same behaviour is tested
+    # by win32/*_test.cpp.
+    list(FILTER ARG_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
   endif()
   if(MORVANE_BUILD_TESTS AND ARG_TESTS)
     add_executable(${name}_test ${ARG_TESTS})
