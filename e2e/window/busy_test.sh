@@ -11,71 +11,29 @@
 #     list is still being read, delete exactly that one loadout although the
 #     next card moves under the pointer.
 # What the window shows is read back with OCR (tesseract) from screenshots.
-#   e2e/window_busy_test.sh BUILD_DIR
+#   e2e/window/busy_test.sh BUILD_DIR
 set -euo pipefail
-[ -n "${MORVANE_TRACE:-}" ] && set -x
 build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-app="$build/morvane"
 failed() { echo "window busy test: $*" >&2; exit 1; }
-. "$here/window_lib.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-home="$scratch/home"
-mkdir -p "$home/.claude/skills" "$scratch/bin" "$scratch/work"
+fixture_env
 for name in alpha-skill beta-skill gamma-skill; do
-  mkdir -p "$home/.claude/skills/$name"
-  printf -- '---\nname: %s\ndescription: A skill of the window test that helps when the window is tested.\n---\n' \
-    "$name" >"$home/.claude/skills/$name/SKILL.md"
+  add_skill "$home" "$name" "A skill of the window test that helps when the window is tested."
 done
 # `mcp list` takes 6 s, as a real one with a few remote servers does, and
 # then holds on while the test is still at it: on a machine busy enough to
 # need more than 6 s to bring the page up, the checks below still happen
 # while the list is being read. Every window is closed during that wait.
-cat >"$scratch/bin/claude" <<EOF
-#!/bin/sh
-if [ "\$1" = "--version" ]; then echo "2.1.328 (Claude Code)"; exit 0; fi
-if [ "\$1" = "mcp" ]; then
-  sleep 6
-  i=0
-  while [ -d "$scratch" ] && [ \$i -lt 1200 ]; do sleep 0.1; i=\$((i + 1)); done
-  echo "No MCP servers configured."; exit 0
-fi
-exit 1
-EOF
-chmod +x "$scratch/bin/claude"
-export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin" LANG=C.UTF-8
-unset USERPROFILE WAYLAND_DISPLAY
-for name in Alpha Bravo Charlie; do
-  id=$(echo "$name" | tr A-Z a-z)
-  "$build/morvane-invoke" save_profile "{\"profile\":{\"id\":\"$id\",\"name\":\"$name\",\"note\":\"\",\"agent\":\"claude\",\"workdir\":\"$scratch/work\",\"skills\":[],\"mcps\":[],\"model\":null,\"effort\":null,\"prompt\":null,\"skipPerms\":false,\"builtin\":false}}" >/dev/null
-done
-stored_ids() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).map((p) => p.id).join(" "))' "$home/.morvane/profiles.json"; }
+fake_claude --delay 6 --hold
+save_loadouts Alpha Bravo Charlie
 
 # Where the controls lie in a 1600 x 1200 page (the window is made that size).
-layout=$(cd "$here" && MORVANE_BUILD_DIR="$build" node window_layout.js "$home" 1600 1200)
-coord() { node -e 'const p = JSON.parse(process.argv[1])[process.argv[2]]; console.log(p.x, p.y)' "$layout" "$1"; }
+layout=$(measure_layout window_layout.js 1600 1200)
+coord() { layout_point "$layout" "$1"; }
 
 start_display
-start_app() { start_window Morvane "$app"; }
-
-# Ends the program through the page's own Close button, at the right end of its title bar.
-close_window() {
-  local width
-  width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-  local pressed
-  pressed=$(now_ms)
-  xdotool mousemove --window "$window" $((width - 23)) 16 click 1
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  kill -0 "$app_pid" 2>/dev/null && failed "the Close button did not end the program within 2 s"
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=
-  closed_ms=$(($(now_ms) - pressed))
-  [ "$code" -eq 0 ] || failed "closing the window ended the program with $code: $(cat "$scratch/app-stderr")"
-}
 
 # The yardstick: how long a bare web view window takes to map on this machine
 # now (the longer of two tries). On a machine so loaded that it takes longer
@@ -84,7 +42,7 @@ bare_ms=0
 for _ in 1 2; do
   start_window Bare "$build/bench/morvane-bare-window"
   [ "$mapped_ms" -gt "$bare_ms" ] && bare_ms=$mapped_ms
-  kill "$app_pid" && wait "$app_pid" 2>/dev/null || true
+  kill_window
 done
 bound_ms=$((2 * bare_ms > 1500 ? 2 * bare_ms : 1500))
 
@@ -103,7 +61,7 @@ wait_for_word 'Reading' 10 960x300+220+0 ||
   failed "the MCP view shows no loading text: $(tr '\n' ' ' <"$scratch/words")"
 
 # 2. Closed while the list is still being read: the process ends at once with 0.
-close_window
+close_window 2
 [ "$closed_ms" -le 1000 ] || failed "the program took $closed_ms ms to end after the window closed"
 
 # 3. A double press on a delete button while the back end is still busy.
@@ -126,6 +84,6 @@ read -r x y < <(coord alphaDelete)
 xdotool mousemove --window "$window" "$x" "$y" click --repeat 2 --delay 150 1
 sleep 1.5
 [ "$(stored_ids)" = "bravo charlie" ] || failed "after a double press on Alpha's delete button the profiles are: $(stored_ids)"
-close_window
+close_window 2
 
 echo "window busy test: mapped after $first_mapped_ms ms (a bare web view: $bare_ms ms), painted after $painted_ms ms, closed in $closed_ms ms; passed"

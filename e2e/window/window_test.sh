@@ -4,24 +4,22 @@
 # title bar moves the window and its border resizes it (no smaller than
 # 720 x 560), the page's Close button ends the process with 0; without a display start-up
 # fails with 101 and one line on the error stream.
-#   e2e/window_test.sh BUILD_DIR [SCREENSHOT]
+#   e2e/window/window_test.sh BUILD_DIR [SCREENSHOT]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shot=${2:-}
 app="$build/morvane"
 failed() { echo "window test: $*" >&2; exit 1; }
-. "$(dirname "$0")/window_lib.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # A fixture home with one run directory two days old and one an hour old,
 # and a `claude` that answers at once.
-home="$scratch/home"
-mkdir -p "$home/.morvane/launch/old-run/runtime" "$home/.morvane/launch/young-run/runtime" "$scratch/bin"
+fixture_env
+fake_claude
+mkdir -p "$home/.morvane/launch/old-run/runtime" "$home/.morvane/launch/young-run/runtime"
 touch -d '2 days ago' "$home/.morvane/launch/old-run"
 touch -d '1 hour ago' "$home/.morvane/launch/young-run"
-printf '#!/bin/sh\n[ "$1" = "--version" ] && echo "2.1.328 (Claude Code)"\nexit 0\n' >"$scratch/bin/claude"
-chmod +x "$scratch/bin/claude"
-export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin"
-unset USERPROFILE WAYLAND_DISPLAY
 
 # Start-up failure: no display to open.
 set +e
@@ -36,61 +34,41 @@ mkdir -p "$home/.morvane/launch/old-run" && touch -d '2 days ago' "$home/.morvan
 
 start_display
 
-start_window Morvane "$app"
+start_app
 # The sweep ran before the window mapped.
 [ ! -e "$home/.morvane/launch/old-run" ] || failed "the two-day-old run directory is still there"
 [ -d "$home/.morvane/launch/young-run" ] || failed "the hour-old run directory was removed"
 
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+geometry=$(window_size)
 [ "$geometry" = "1180x820" ] || failed "the window is $geometry, not 1180x820"
 # No frame: the window asks the window manager for no decorations.
 hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x2, 0x0, 0x0"* ]] || failed "the window asks for decorations: $hints"
 
 # The page renders: a screenshot of the window shows more than one colour.
-colours=0
-for _ in $(seq 60); do
-  import -window "$window" "$scratch/window.png" 2>/dev/null || true
-  colours=$(identify -format '%k' "$scratch/window.png" 2>/dev/null || echo 0)
-  [ "$colours" -gt 50 ] && break
-  sleep 0.5
-done
-[ "$colours" -gt 50 ] || failed "the window stayed blank ($colours colours)"
+wait_painted 50
 # Give the page a moment to settle, then keep the picture if asked.
 sleep 1
-import -window "$window" "$scratch/window.png"
+screenshot "$scratch/window.png"
 [ -z "$shot" ] || cp "$scratch/window.png" "$shot"
 
 # A press on the bare title bar moves the window; its frameless border
 # resizes it, down to the minimum size and no further.
-position() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
-size() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 drag() { # x y dx dy, in window coordinates
   xdotool mousemove --window "$window" "$1" "$2" mousedown 1 sleep 0.3 \
     mousemove_relative --sync -- "$3" "$4" sleep 0.3 mouseup 1
   sleep 0.5
 }
-before=$(position)
+before=$(window_position)
 drag 600 12 100 50
-[ "$(position)" != "$before" ] || failed "dragging the title bar did not move the window"
+[ "$(window_position)" != "$before" ] || failed "dragging the title bar did not move the window"
 drag 1178 818 50 40
-[ "$(size)" = "1230x860" ] || failed "the corner resized the window to $(size), not 1230x860"
+[ "$(window_size)" = "1230x860" ] || failed "the corner resized the window to $(window_size), not 1230x860"
 drag 1228 858 -900 -700
-[ "$(size)" = "720x560" ] || failed "the window shrank to $(size), below 720x560"
+[ "$(window_size)" = "720x560" ] || failed "the window shrank to $(window_size), below 720x560"
 drag 718 558 460 260
-[ "$(size)" = "1180x820" ] || failed "the window grew back to $(size), not 1180x820"
+[ "$(window_size)" = "1180x820" ] || failed "the window grew back to $(window_size), not 1180x820"
 
 # The page's own Close button, at the right end of its title bar.
-xdotool mousemove --window "$window" 1157 16 click 1
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then failed "the Close button did not end the program"; fi
-set +e
-wait "$app_pid"
-code=$?
-set -e
-app_pid=
-[ "$code" -eq 0 ] || failed "closing the window ended the program with $code: $(cat "$scratch/app-stderr")"
+close_window
 echo "window test: passed"

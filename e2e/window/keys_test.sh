@@ -12,66 +12,44 @@
 #   - in a 720 x 560 window the keyboard scrolls the content column from the
 #     sidebar, and a popover's body, to their ends.
 # What the window shows is read back from screenshots (OCR with tesseract).
-#   e2e/window_keys_test.sh BUILD_DIR
+#   e2e/window/keys_test.sh BUILD_DIR
 set -euo pipefail
-[ -n "${MORVANE_TRACE:-}" ] && set -x
 build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-app="$build/morvane"
 failed() { echo "window keys test: $*" >&2; exit 1; }
-. "$here/window_lib.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-home="$scratch/home"
-mkdir -p "$home/.claude/skills" "$scratch/bin" "$scratch/work"
+fixture_env
+fake_claude
 # Weak skills give a Health view longer than a small window; one long
 # description pushes its popover's path below the window.
-for i in $(seq -w 1 30); do
-  mkdir -p "$home/.claude/skills/weak-$i"
-  printf -- '---\nname: weak-%s\ndescription: Helps.\n---\n' "$i" >"$home/.claude/skills/weak-$i/SKILL.md"
-done
-mkdir -p "$home/.claude/skills/long-notes"
-{
-  printf -- '---\nname: long-notes\ndescription: '
-  for _ in $(seq 40); do printf 'Keeps the notes of a project in order, one line at a time. '; done
-  printf '\n---\n'
-} >"$home/.claude/skills/long-notes/SKILL.md"
-printf '#!/bin/sh\n[ "$1" = "--version" ] && echo "2.1.348 (Claude Code)"\n[ "$1" = "mcp" ] && echo "No MCP servers configured."\nexit 0\n' >"$scratch/bin/claude"
-chmod +x "$scratch/bin/claude"
-export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin" LANG=C.UTF-8
-unset USERPROFILE WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
-for name in Alpha Bravo Charlie Delta Echo Foxtrot; do
-  id=$(echo "$name" | tr A-Z a-z)
-  "$build/morvane-invoke" save_profile "{\"profile\":{\"id\":\"$id\",\"name\":\"$name\",\"note\":\"\",\"agent\":\"claude\",\"workdir\":\"$scratch/work\",\"skills\":[],\"mcps\":[],\"model\":null,\"effort\":null,\"prompt\":null,\"skipPerms\":false,\"builtin\":false}}" >/dev/null
-done
-stored_ids() { node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).map((p) => p.id).join(" "))' "$home/.morvane/profiles.json"; }
+for i in $(seq -w 1 30); do add_skill "$home" "weak-$i" "Helps."; done
+add_skill "$home" long-notes "$(for _ in $(seq 40); do printf 'Keeps the notes of a project in order, one line at a time. '; done)"
+save_loadouts Alpha Bravo Charlie Delta Echo Foxtrot
 runs() { ls "$home/.morvane/launch" 2>/dev/null | wc -l; }
 
 # At this size the launch dialog's close button lies over a template's Launch button.
 W=1600 H=1040
-layout=$(cd "$here" && MORVANE_BUILD_DIR="$build" node window_keys_layout.js "$home" $W $H)
-at() { node -e 'let p = JSON.parse(process.argv[1]); for (const k of process.argv[2].split(".")) p = p[k]; console.log(p.x, p.y)' "$layout" "$1"; }
+layout=$(measure_layout window_keys_layout.js $W $H)
+at() { layout_point "$layout" "$1"; }
 under_close=$(node -e 'console.log(JSON.parse(process.argv[1]).underClose ?? "")' "$layout")
 [ -n "$under_close" ] || failed "no card's Launch button lies under the launch dialog's close button at ${W}x$H: $layout"
 
 start_display
 start_window_manager
-start_window Morvane "$app"
+start_app
 xdotool windowsize --sync "$window" $W $H
 xdotool windowmove --sync "$window" 0 0
 wait_painted
 
-pixel() { # x y -> "r,g,b" of the window now
-  import -window "$window" "$scratch/now.png" 2>/dev/null
-  convert "$scratch/now.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
-}
 # An overlay dims the sidebar; with none open it shows the dark palette's --bg-1.
-overlay_open() { [ "$(pixel 20 300)" != "17,20,25" ]; }
+overlay_open() { [ "$(window_pixel 20 300)" != "17,20,25" ]; }
 wait_overlay() { # open|closed [what failed]
   for _ in $(seq 100); do
     if [ "$1" = open ]; then overlay_open && return 0; else overlay_open || return 0; fi
     sleep 0.1
   done
-  failed "${2:-no overlay became $1} (the sidebar reads $(pixel 20 300))"
+  failed "${2:-no overlay became $1} (the sidebar reads $(window_pixel 20 300))"
 }
 click() { xdotool mousemove --window "$window" $1 $2 click 1; }
 double_click() { xdotool mousemove --window "$window" $1 $2 click --repeat 2 --delay 120 1; }
@@ -104,7 +82,7 @@ wait_overlay open "a click on cards.Alpha.launch opened nothing"
 sleep 0.8
 xdotool mousemove --window "$window" $(at launchClose) key Escape sleep 0.15 click 1
 sleep 1
-overlay_open && { cp "$scratch/now.png" /tmp/wt24a_esc.png; failed "Escape and a click where the close button was opened a dialog beneath"; }
+overlay_open && failed "Escape and a click where the close button was opened a dialog beneath"
 [ "$(stored_ids)" = "$ids_all" ] && [ "$(runs)" -eq 0 ] || failed "the double clicks changed the loadouts: $(stored_ids), $(runs) runs"
 sleep 0.6
 
@@ -200,9 +178,5 @@ wait_overlay closed
 sleep 0.6
 overlay_open && failed "Shift+Tab and Enter in the popover opened something behind it"
 
-xdotool mousemove --window "$window" 697 16 click 1
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && failed "the Close button did not end the program"
-wait "$app_pid" || failed "the program ended with $?"
-app_pid=
+close_window
 echo "window keys test: passed"

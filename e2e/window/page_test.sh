@@ -6,43 +6,25 @@
 # panel; with "light" stored no frame of a new start shows the dark palette;
 # a double press on the title bar maximizes and restores, a press and drag
 # moves, and a plain click leaves the window where it was.
-#   e2e/window_page_test.sh BUILD_DIR [SHOT_DIR]
+#   e2e/window/page_test.sh BUILD_DIR [SHOT_DIR]
 # SHOT_DIR, if given, keeps the screenshots of both themes.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shots=${2:-}
-app="$build/morvane"
 failed() { echo "window page test: $*" >&2; exit 1; }
-. "$(dirname "$0")/window_lib.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # A home with enough skills that the Skills view is taller than the window.
-home="$scratch/home"
-mkdir -p "$scratch/bin"
+fixture_env
+fake_claude
 for i in $(seq -w 1 40); do
-  mkdir -p "$home/.claude/skills/skill-$i"
-  printf -- '---\nname: skill-%s\ndescription: Use when a task needs skill-%s work done carefully and in order.\n---\n' \
-    "$i" "$i" >"$home/.claude/skills/skill-$i/SKILL.md"
+  add_skill "$home" "skill-$i" "Use when a task needs skill-$i work done carefully and in order."
 done
-printf '#!/bin/sh\n[ "$1" = "--version" ] && echo "2.1.348 (Claude Code)"\nexit 0\n' >"$scratch/bin/claude"
-chmod +x "$scratch/bin/claude"
-export HOME="$home" PATH="$scratch/bin:/usr/bin:/bin"
-unset USERPROFILE WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
 
 start_display
 start_window_manager
 
-start_app() { start_window Morvane "$app"; }
-close_app() {
-  xdotool mousemove --window "$window" 1157 16 click 1
-  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && failed "the Close button did not end the program"
-  wait "$app_pid" || failed "the program ended with $?"
-  app_pid=
-}
-shot() { import -window "$window" "$1" 2>/dev/null; }
-pixel() { # image x y -> "r,g,b"
-  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
-}
 near() { # "r,g,b" "r,g,b": every channel within 3
   local IFS=, i d
   local -a p q
@@ -53,22 +35,8 @@ near() { # "r,g,b" "r,g,b": every channel within 3
     ((d >= -3 && d <= 3)) || return 1
   done
 }
-rendered() { # the page is drawn once the sidebar's count shows, so wait for many colours
-  for _ in $(seq 80); do
-    shot "$scratch/now.png"
-    [ "$(identify -format '%k' "$scratch/now.png" 2>/dev/null || echo 0)" -gt 200 ] && return
-    sleep 0.25
-  done
-  failed "the page was never drawn"
-}
-wait_geometry() { # WxH
-  for _ in $(seq 40); do
-    [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-position() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+# The page is drawn once the sidebar's count shows, so wait for many colours.
+rendered() { wait_painted 200 "the page was never drawn"; }
 maximized() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 
 dark_bg=12,14,18           # --bg-0 of the dark palette
@@ -104,7 +72,7 @@ done
 dark_frames=$frames
 rendered
 sleep 1.5 # the cards' entry animation
-shot "$scratch/dark.png"
+screenshot "$scratch/dark.png"
 [ -z "$shots" ] || cp "$scratch/dark.png" "$shots/window-dark.png"
 near "$(pixel "$scratch/dark.png" 100 400)" "$dark_sidebar" || failed "the first start is not dark"
 # The content column's thumb is the palette's, in its own column below the
@@ -122,8 +90,7 @@ near "$bar" "$dark_thumb" && failed "a scrollbar runs under the title bar"
 # controls: Close, Dark, Light.
 xdotool mousemove --window "$window" 100 718 click 1
 for _ in $(seq 40); do # until the panel's backdrop dims the sidebar
-  shot "$scratch/now.png"
-  near "$(pixel "$scratch/now.png" 100 400)" "$dark_sidebar" || break
+  near "$(window_pixel 100 400)" "$dark_sidebar" || break
   sleep 0.1
 done
 sleep 0.5 # the panel's entry
@@ -133,7 +100,7 @@ sleep 0.8
 for attempt in 1 2; do
   xdotool mousemove --window "$window" 1100 700 click 1
   for _ in $(seq 20); do
-    shot "$scratch/light.png"
+    screenshot "$scratch/light.png"
     near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" && break 2
     sleep 0.1
   done
@@ -141,7 +108,7 @@ done
 [ -z "$shots" ] || cp "$scratch/light.png" "$shots/window-light.png"
 near "$(pixel "$scratch/light.png" 100 400)" "$light_sidebar" ||
   failed "Tab did not reach the Light segment (the sidebar reads $(pixel "$scratch/light.png" 100 400))"
-close_app
+close_window
 
 # Second start, "light" stored: every frame from the window's first on.
 start_app
@@ -158,29 +125,29 @@ for ((i = 0; i < frames; i++)); do
   rm -f "$scratch/frame-$i.xwd"
 done
 rendered
-near "$(pixel "$scratch/now.png" 100 400)" "$light_sidebar" || failed "the light start did not end light"
+near "$(pixel "$scratch/shot.png" 100 400)" "$light_sidebar" || failed "the light start did not end light"
 
 # The title bar under a window manager.
-before=$(position)
+before=$(window_position)
 xdotool mousemove --window "$window" 600 12 click --repeat 2 --delay 120 1
-wait_geometry 1600x1200 && maximized || failed "a double press did not maximize ($(xdotool getwindowgeometry "$window"))"
+wait_window_size 1600x1200 && maximized || failed "a double press did not maximize ($(xdotool getwindowgeometry "$window"))"
 sleep 0.8 # past the double-press time, so the next press counts from one again
 xdotool mousemove --window "$window" 600 12 click --repeat 2 --delay 120 1
-wait_geometry 1180x820 && ! maximized || failed "a second double press did not restore"
+wait_window_size 1180x820 && ! maximized || failed "a second double press did not restore"
 sleep 0.3
-[ "$(position)" = "$before" ] || failed "restored at $(position), not $before"
+[ "$(window_position)" = "$before" ] || failed "restored at $(window_position), not $before"
 xdotool mousemove --window "$window" 600 12 click 1
 sleep 0.6
 xdotool mousemove_relative -- 80 60
 sleep 0.6
-[ "$(position)" = "$before" ] || failed "a plain click on the title bar left the window moving"
+[ "$(window_position)" = "$before" ] || failed "a plain click on the title bar left the window moving"
 xdotool mousemove --window "$window" 600 12 mousedown 1 sleep 0.3 \
   mousemove_relative --sync -- 40 30 sleep 0.1 mousemove_relative --sync -- 60 20 sleep 0.3 mouseup 1
 sleep 0.5
 IFS=, read -r x0 y0 <<<"$before"
-IFS=, read -r x1 y1 <<<"$(position)"
+IFS=, read -r x1 y1 <<<"$(window_position)"
 [ $((x1 - x0)) -eq 100 ] && [ $((y1 - y0)) -eq 50 ] ||
   failed "a drag of 100,50 moved the window from $before to $x1,$y1"
 maximized && failed "the drag maximized the window"
-close_app
+close_window
 echo "window page test: passed ($dark_frames frames of the dark start, $frames of the light start)"
