@@ -119,8 +119,8 @@ TEST(PowerShellCall, CodexRunsAsNodeOnItsEntryScript) {
       << script;
   const Args values = testing::argument_values(script);
   const Args got = run_recorder(node, testing::powershell51_command_line(path_text(node), values));
-  EXPECT_EQ(got, (Args{path_text(node), path_text(entry), "exec", "-C", path_text(work.path()),
-                       *loadout.prompt}));
+  EXPECT_EQ(got, (Args{path_text(node), path_text(entry), "exec", "--skip-git-repo-check", "-C",
+                       path_text(work.path()), "--", *loadout.prompt}));
 }
 
 }  // namespace
