@@ -52,9 +52,8 @@ std::string claude_json(int projects) {
 }
 
 std::string page_message(int skills) {
-  std::string text =
-      R"({"cmd":"save_profile","args":{"profile":)"
-      R"({"id":"big","name":"Big","agent":"claude","skills":[)";
+  std::string text = R"({"cmd":"save_profile","args":{"profile":)"
+                     R"({"id":"big","name":"Big","agent":"claude","skills":[)";
   for (int i = 0; i < skills; ++i) {
     const std::string n = std::to_string(i);
     text += (i ? "," : "") + (R"({"name":"skill-)" + n + R"(","scope":"personal","plugin":null,)" +

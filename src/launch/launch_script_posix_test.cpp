@@ -1,5 +1,3 @@
-#include "launch/launch_script.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/launch_script.h"
 #include "testing/temp_home.h"
 
 namespace morvane {

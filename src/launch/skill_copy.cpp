@@ -16,8 +16,9 @@ std::string rejected_link_text(const std::filesystem::path& path) {
 
 // Copies `source`, `depth` levels below the skill directory, adding to the
 // skill's totals so far.
-Result<void> copy_level(const std::filesystem::path& source, const std::filesystem::path& destination,
-                        std::uint32_t depth, SkillCopyTotals& totals) {
+Result<void> copy_level(const std::filesystem::path& source,
+                        const std::filesystem::path& destination, std::uint32_t depth,
+                        SkillCopyTotals& totals) {
   if (depth > MAX_SKILL_DEPTH) return fail("Skill nested too deep: " + path_text(source));
   const auto status = platform::item_status(source);
   if (!status) return fail("stat " + path_text(source) + ": " + status.error());

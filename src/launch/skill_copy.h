@@ -37,7 +37,7 @@ struct SkillCopyTotals {
 // listing part way is "read {dir}: {error}", and of an entry's metadata
 // "stat {entry}: {error}".
 [[nodiscard]] Result<SkillCopyTotals> copy_skill(const std::filesystem::path& source,
-                                                const std::filesystem::path& destination);
+                                                 const std::filesystem::path& destination);
 
 // A failed file copy as the copy reports it: "copy {file}: {error}".
 std::string copy_error_text(const std::filesystem::path& file, const std::string& error);

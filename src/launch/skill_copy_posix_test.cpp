@@ -1,14 +1,12 @@
 // The copy's refusals of links and its POSIX error texts; the cases every
 // system runs are in skill_copy_test.cpp.
-#include "launch/skill_copy.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "launch/skill_copy.h"
 #include "testing/temp_home.h"
 
 namespace morvane {

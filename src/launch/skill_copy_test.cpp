@@ -4,12 +4,12 @@
 // skill_copy_posix_test.cpp.
 #include "launch/skill_copy.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "platform/fs.h"
@@ -69,9 +69,9 @@ TEST(SkillCopy, NamesBeyondAsciiArriveWhole) {
   const fs::path out = dir.path() / "out" / path_from_text("skill-ü");
   const auto copied = copy_skill(skill, out);
   ASSERT_TRUE(copied) << copied.error();
-  EXPECT_EQ(testing::relative_tree(out), (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
-                                                  path_text(path_from_text("sub-é") / "x.txt"),
-                                                  "日本.md"}));
+  EXPECT_EQ(testing::relative_tree(out),
+            (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
+                                   path_text(path_from_text("sub-é") / "x.txt"), "日本.md"}));
   EXPECT_EQ(read_text(out / path_from_text("ñ.txt")), "n");
   EXPECT_EQ(read_text(out / path_from_text("sub-é") / "x.txt"), "x");
   EXPECT_EQ(read_text(out / path_from_text("日本.md")), "j");

@@ -1,5 +1,3 @@
-#include "mcp/claude_runner.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "mcp/claude_runner.h"
 #include "mcp/mcp_list.h"
 #include "testing/fake_claude.h"
 
@@ -55,8 +54,8 @@ TEST(RunClaude, PassesTheArgumentsInOrder) {
 TEST(RunClaudeWithTimeout, GivesUpWithoutStoppingTheChild) {
   TempDir state;
   const std::string dir = state.path().string();
-  FakeClaude claude("if [ \"$1\" = slow ]; then echo $$ > '" + dir +
-                    "/pid'; sleep 1; touch '" + dir + "/done'; echo late; else echo quick; fi");
+  FakeClaude claude("if [ \"$1\" = slow ]; then echo $$ > '" + dir + "/pid'; sleep 1; touch '" +
+                    dir + "/done'; echo late; else echo quick; fi");
   const std::string slow[] = {"slow"};
   EXPECT_EQ(run_claude_with_timeout(slow, 100ms), std::nullopt);
 

@@ -1,10 +1,9 @@
-#include "platform/fs.h"
-#include "platform/regular_file.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "platform/fs.h"
+#include "platform/regular_file.h"
 #include "testing/temp_home.h"
 
 namespace morvane::platform {

@@ -1,11 +1,10 @@
-#include "platform/process.h"
-
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace morvane::platform {
 namespace {
@@ -25,8 +24,9 @@ TEST(CaptureToolOutput, KeepsStandardOutputAndIgnoresStatusAndErrors) {
       {"echo hi", "hi\n"},
       {"echo out; echo err >&2; exit 3", "out\n"},
       {"echo only-errors >&2; exit 1", ""},
-      {"printf 'a\\377b'", "a\xff"
-                           "b"},
+      {"printf 'a\\377b'",
+       "a\xff"
+       "b"},
       {"printf 'x\\0y'", std::string("x\0y", 3)},
       // Standard input is the null device: a reader sees its end at once.
       {"cat; read line; echo \"rc=$?\"", "rc=1\n"},
@@ -42,9 +42,9 @@ TEST(CaptureToolOutput, PassesEachArgumentAsItIs) {
 TEST(CaptureToolOutput, DrainsBothStreamsBeyondAPipeBuffer) {
   // 2 MiB on each stream, interleaved: a runner reading one stream after the
   // other would deadlock here.
-  const auto out = sh(
-      "i=0; while [ $i -lt 32 ]; do head -c 65536 /dev/zero; head -c 65536 /dev/zero >&2; "
-      "i=$((i+1)); done");
+  const auto out =
+      sh("i=0; while [ $i -lt 32 ]; do head -c 65536 /dev/zero; head -c 65536 /dev/zero >&2; "
+         "i=$((i+1)); done");
   ASSERT_TRUE(out);
   EXPECT_EQ(out->size(), 32u * 65536u);
 }

@@ -1,9 +1,8 @@
-#include "platform/remove_tree.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/remove_tree.h"
 #include "testing/temp_home.h"
 
 namespace morvane::platform {

@@ -1,9 +1,8 @@
-#include "platform/replace_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/replace_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
 
@@ -62,9 +61,9 @@ TEST(ReplaceLeftovers, RemovesTheTemporaryFilesOfThatFileOnly) {
     EXPECT_EQ(temp.parent_path(), dir.path());
     write_file(temp, "half");
   }
-  const char* kept[] = {".profiles.json.tmp", ".profiles.json.1.tmp", ".profiles.json.x.1.tmp",
-                        ".profiles.json.1.2.tmp.old", "profiles.json.1.2.tmp",
-                        ".other.json.1.2.tmp"};
+  const char* kept[] = {".profiles.json.tmp",     ".profiles.json.1.tmp",
+                        ".profiles.json.x.1.tmp", ".profiles.json.1.2.tmp.old",
+                        "profiles.json.1.2.tmp",  ".other.json.1.2.tmp"};
   for (const char* name : kept) write_file(dir / name, "mine");
   remove_replace_leftovers(file);
   EXPECT_EQ(read_text(file), "[]");

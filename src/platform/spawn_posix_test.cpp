@@ -1,5 +1,3 @@
-#include "platform/spawn.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spawn.h"
 #include "testing/temp_home.h"
 
 namespace morvane::platform {

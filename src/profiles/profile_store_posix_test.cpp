@@ -1,5 +1,3 @@
-#include "profiles/profile_store.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "platform/file_lock.h"
+#include "profiles/profile_store.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_home.h"
 
@@ -370,9 +369,9 @@ TEST(ProfileStore, AStoppedLockHolderDelaysASaveOnlyForTheBound) {
   ASSERT_EQ(::read(held[0], &byte, 1), 1) << "the holder never took the lock";
   ASSERT_EQ(::kill(holder, SIGSTOP), 0);
 
-  EXPECT_EQ(save_profile(profile("b")).error(),
-            "another Morvane is holding the profiles file (" + lock_path.string() +
-                "); try again once it is done");
+  EXPECT_EQ(save_profile(profile("b")).error(), "another Morvane is holding the profiles file (" +
+                                                    lock_path.string() +
+                                                    "); try again once it is done");
   EXPECT_EQ(ids(stored()), (std::vector<std::string>{"a"}));
 
   ASSERT_EQ(::kill(holder, SIGCONT), 0);

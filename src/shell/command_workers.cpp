@@ -67,8 +67,9 @@ CommandWorkers::~CommandWorkers() {
 bool CommandWorkers::submit(std::string_view name, Payload payload, Reply reply) {
   const std::optional<CommandLane> lane = command_lane(name);
   if (!lane) return false;
-  auto job = [handler = handler_, name = std::string(name), payload = std::move(payload),
-              reply] { serve(handler, name, payload, reply); };
+  auto job = [handler = handler_, name = std::string(name), payload = std::move(payload), reply] {
+    serve(handler, name, payload, reply);
+  };
   try {
     if (*lane == CommandLane::kBeside) {
       // Detached, like the ordered worker: closing the window must not wait

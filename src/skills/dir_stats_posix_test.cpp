@@ -1,10 +1,9 @@
-#include "skills/dir_stats.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "skills/dir_stats.h"
 #include "testing/as_unprivileged.h"
 #include "testing/temp_home.h"
 

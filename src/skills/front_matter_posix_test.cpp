@@ -1,10 +1,9 @@
-#include "skills/front_matter.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "skills/front_matter.h"
 #include "testing/temp_home.h"
 
 namespace morvane {

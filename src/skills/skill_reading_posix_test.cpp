@@ -1,11 +1,10 @@
-#include "skills/skill_reading.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "skills/project_root.h"
+#include "skills/skill_reading.h"
 #include "testing/as_unprivileged.h"
 #include "testing/temp_home.h"
 

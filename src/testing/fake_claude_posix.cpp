@@ -18,10 +18,10 @@ void write_script(const std::filesystem::path& program, std::string_view body) {
 
 void fake_claude_detail::write_replying_program(const std::filesystem::path& dir, int exit_code) {
   const std::string here = "\"$(dirname \"$0\")\"";
-  write_script(dir / "claude",
-               "if [ \"$1\" = --version ] && [ -e " + here + "/version.txt ]; then cat " + here +
-                   "/version.txt; exit 0; fi\ncat " + here + "/out.txt\ncat " + here +
-                   "/err.txt >&2\nexit " + std::to_string(exit_code));
+  write_script(dir / "claude", "if [ \"$1\" = --version ] && [ -e " + here +
+                                   "/version.txt ]; then cat " + here +
+                                   "/version.txt; exit 0; fi\ncat " + here + "/out.txt\ncat " +
+                                   here + "/err.txt >&2\nexit " + std::to_string(exit_code));
 }
 
 FakeClaude::FakeClaude(std::string_view script)

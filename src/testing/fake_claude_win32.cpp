@@ -16,7 +16,8 @@ void fake_claude_detail::write_replying_program(const std::filesystem::path& dir
              "(type \"%~dp0version.txt\" & exit /b 0)\r\n"
              "type \"%~dp0out.txt\"\r\n"
              "type \"%~dp0err.txt\" 1>&2\r\n"
-             "exit /b " + std::to_string(exit_code) + "\r\n");
+             "exit /b " +
+                 std::to_string(exit_code) + "\r\n");
 }
 
 }  // namespace morvane::testing

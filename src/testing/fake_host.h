@@ -40,9 +40,7 @@ class FakeHost : public ShellHost {
     last_dialog = dialog;
     done(chosen);
   }
-  void post_message(const std::string& json_text) override {
-    calls.push_back("post " + json_text);
-  }
+  void post_message(const std::string& json_text) override { calls.push_back("post " + json_text); }
   void exit(int code) override { calls.push_back("exit " + std::to_string(code)); }
   Result<void> restart() override {
     calls.push_back("restart");

@@ -12,8 +12,8 @@ int main() {
   dir = dir.substr(0, dir.find_last_of(L'\\'));
   wchar_t cwd[MAX_PATH];
   const DWORD cwd_length = ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  const std::wstring text = std::wstring(::GetCommandLineW()) + L"\n" +
-                            std::wstring(cwd, cwd_length) + L"\n";
+  const std::wstring text =
+      std::wstring(::GetCommandLineW()) + L"\n" + std::wstring(cwd, cwd_length) + L"\n";
   const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,7 +87,6 @@ std::uint64_t peak_resident_kib();
 // does not allow it.
 bool reset_peak_resident();
 
-
 inline std::string trim_newline(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
@@ -127,9 +126,10 @@ class UpdateFixture {
                              R"(","notes":"Fixes.","pub_date":"2026-12-01T00:00:00Z",)" +
                              R"("platforms":{"linux-x86_64":{"url":")" + package_url +
                              R"(","signature":")" + base64_of(signature_name) + R"("}}})";
-    testing::write_file(dir_ / name, "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n"
-                                     "Content-Length: " + std::to_string(body.size()) +
-                                         "\r\n\r\n" + body);
+    testing::write_file(dir_ / name,
+                        "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n"
+                        "Content-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
   }
 
   const testing::TempDir& dir() const { return dir_; }

@@ -32,8 +32,8 @@ void choose_files(GtkWindow* parent, const FileDialog& dialog, DialogDone done) 
   const std::string title = dialog.title.value_or(dialog.save        ? "Save File"
                                                   : dialog.directory ? "Open Folder"
                                                                      : "Open File");
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      title.c_str(), parent, action, nullptr, nullptr);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
   GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_select_multiple(as_chooser, dialog.multiple);
   gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);

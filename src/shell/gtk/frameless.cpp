@@ -20,8 +20,7 @@ std::optional<GdkWindowEdge> resize_edge(double x, double y, int width, int heig
 
 Frameless::Frameless(GtkWindow* window, GtkWidget* view) : window_(window), view_(view) {
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&Frameless::on_button_press), this);
-  g_signal_connect(view_, "button-release-event", G_CALLBACK(&Frameless::on_button_release),
-                   this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(&Frameless::on_button_release), this);
   g_signal_connect(view_, "motion-notify-event", G_CALLBACK(&Frameless::on_motion), this);
 }
 
@@ -69,8 +68,8 @@ gboolean Frameless::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer
     frame->on_border_ = false;
     return FALSE;
   }
-  static constexpr const char* kCursors[] = {"nw-resize", "n-resize", "ne-resize", "w-resize",
-                                             "e-resize",  "sw-resize", "s-resize", "se-resize"};
+  static constexpr const char* kCursors[] = {"nw-resize", "n-resize",  "ne-resize", "w-resize",
+                                             "e-resize",  "sw-resize", "s-resize",  "se-resize"};
   const GObjectPtr<GdkCursor> cursor(
       gdk_cursor_new_from_name(gtk_widget_get_display(widget), kCursors[*edge]));
   gdk_window_set_cursor(target, cursor.get());

@@ -74,11 +74,12 @@ class GtkShell final : public Application, public ShellHost {
   GtkShell(app::AppContext context, std::vector<Module> modules, CommandHandler handler)
       : context_(std::move(context)),
         workers_(handler),
-        router_(context_, *this, std::string(kAppOrigin),
-                [this](std::string_view name, Payload payload, Reply reply) {
-                  return workers_.submit(name, std::move(payload), std::move(reply));
-                },
-                std::move(modules)) {}
+        router_(
+            context_, *this, std::string(kAppOrigin),
+            [this](std::string_view name, Payload payload, Reply reply) {
+              return workers_.submit(name, std::move(payload), std::move(reply));
+            },
+            std::move(modules)) {}
 
   ~GtkShell() override {
     if (window_) gtk_widget_destroy(window_);
@@ -145,18 +146,18 @@ void GtkShell::create() {
   gint double_click_ms = 400, double_click_px = 5;
   g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms,
                "gtk-double-click-distance", &double_click_px, nullptr);
-  const std::string double_click = "window.__MORVANE_DOUBLE_CLICK__ = {ms: " +
-                                   std::to_string(double_click_ms) +
-                                   ", px: " + std::to_string(double_click_px) + "};";
+  const std::string double_click =
+      "window.__MORVANE_DOUBLE_CLICK__ = {ms: " + std::to_string(double_click_ms) +
+      ", px: " + std::to_string(double_click_px) + "};";
   // The bridge and the plugins' scripts go into the top frame only: no
   // frame below it gets window.__MORVANE__.
   std::vector<std::string_view> scripts = {bridge_script(), double_click};
   for (std::string_view script : router_.page_scripts()) scripts.push_back(script);
   for (std::string_view script : scripts) {
     const std::string source(script);
-    WebKitUserScript* user_script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
@@ -227,19 +228,19 @@ int GtkShell::run() {
 void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  app::AssetResponse answer = app::serve_asset(shell->context_.assets, path ? path : "/",
-                                               shell->context_.security_policy);
+  app::AssetResponse answer =
+      app::serve_asset(shell->context_.assets, path ? path : "/", shell->context_.security_policy);
   if (answer.status != 200) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: %d",
-                                path ? path : "/", answer.status);
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: %d", path ? path : "/", answer.status);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
   const gsize length = answer.body.size();
   auto body = std::make_unique<std::string>(std::move(answer.body));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(
-      body->data(), static_cast<gssize>(length), nullptr));
+  GObjectPtr<GInputStream> stream(
+      g_memory_input_stream_new_from_data(body->data(), static_cast<gssize>(length), nullptr));
   // The stream reads from `body`; it is freed with the stream.
   g_object_set_data_full(G_OBJECT(stream.get()), "morvane-body", gtk::hand_off(std::move(body)),
                          &gtk::destroy_handed_off<std::string>);
@@ -338,8 +339,8 @@ Result<void> GtkShell::restart() {
   if (executable.empty()) return fail("restart: cannot find the running program");
   gchar* argv[] = {const_cast<gchar*>(executable.c_str()), nullptr};
   GError* error = nullptr;
-  const bool started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                     nullptr, &error);
+  const bool started =
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
   if (!started) return fail("restart: " + take_error(error));
   exit(0);
   return {};

@@ -16,7 +16,8 @@ constexpr char kSettingsKey[] = "morvane.settings";
 // Local storage keeps each value as UTF-16 in little-endian order.
 std::string utf8_of_utf16le(const unsigned char* bytes, int size) {
   std::u16string units;
-  for (int i = 0; i + 1 < size; i += 2) units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+  for (int i = 0; i + 1 < size; i += 2)
+    units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
   std::string out;
   icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(out);
   return out;
@@ -44,16 +45,15 @@ Theme theme_of_settings(std::string_view json_text) {
 
 Theme stored_theme(const std::filesystem::path& database) {
   sqlite3* raw = nullptr;
-  const int opened =
-      sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int opened = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   std::unique_ptr<sqlite3, DatabaseCloser> db(raw);
   if (opened != SQLITE_OK) return Theme::kDark;
   // The web view is not running yet; a store some other process holds is not
   // waited for.
   sqlite3_busy_timeout(db.get(), 0);
   sqlite3_stmt* raw_statement = nullptr;
-  if (sqlite3_prepare_v2(db.get(), "SELECT value FROM ItemTable WHERE key = ?1", -1,
-                         &raw_statement, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db.get(), "SELECT value FROM ItemTable WHERE key = ?1", -1, &raw_statement,
+                         nullptr) != SQLITE_OK) {
     return Theme::kDark;
   }
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(raw_statement);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
-#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -61,7 +61,8 @@ void write_store(const std::filesystem::path& file, const std::u16string& key,
 TEST(StoredTheme, ReadsThePageSettingsEntry) {
   morvane::testing::TempDir home;
   const auto light = home.path() / "light.localstorage";
-  write_store(light, u"morvane.settings", u"{\"theme\":\"light\",\"note\":\"caf\u00e9 \U0001F600\"}");
+  write_store(light, u"morvane.settings",
+              u"{\"theme\":\"light\",\"note\":\"caf\u00e9 \U0001F600\"}");
   EXPECT_EQ(stored_theme(light), Theme::kLight);
 
   const auto other_key = home.path() / "other.localstorage";

@@ -58,11 +58,10 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   const GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, nullptr));
   if (!bus) return open_parent(std::move(reveal));
   const gchar* items[] = {reveal->item_uri.c_str(), nullptr};
-  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1",
-                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                         "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &on_shown,
-                         hand_off(std::move(reveal)));
+  g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems",
+                         g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+                         nullptr, &on_shown, hand_off(std::move(reveal)));
 }
 
 }  // namespace

@@ -58,9 +58,12 @@ std::vector<MonitorInfo> monitors(GtkWidget* widget) {
     gdk_monitor_get_geometry(monitor, &area);
     gdk_monitor_get_workarea(monitor, &work);
     const char* model = gdk_monitor_get_model(monitor);
-    MonitorInfo info{model ? model : "", {area.x * scale, area.y * scale},
-                     {area.width * scale, area.height * scale}, {work.x * scale, work.y * scale},
-                     {work.width * scale, work.height * scale}, static_cast<double>(scale)};
+    MonitorInfo info{model ? model : "",
+                     {area.x * scale, area.y * scale},
+                     {area.width * scale, area.height * scale},
+                     {work.x * scale, work.y * scale},
+                     {work.width * scale, work.height * scale},
+                     static_cast<double>(scale)};
     if (monitor == primary) {
       all.insert(all.begin(), std::move(info));
     } else {
