@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/json_parse.h"
+#include "bench_sizes.h"
 #include "mcp/config_file.h"
 
 namespace {
@@ -52,9 +53,8 @@ std::string claude_json(int projects) {
 }
 
 std::string page_message(int skills) {
-  std::string text =
-      R"({"cmd":"save_profile","args":{"profile":)"
-      R"({"id":"big","name":"Big","agent":"claude","skills":[)";
+  std::string text = R"({"cmd":"save_profile","args":{"profile":)"
+                     R"({"id":"big","name":"Big","agent":"claude","skills":[)";
   for (int i = 0; i < skills; ++i) {
     const std::string n = std::to_string(i);
     text += (i ? "," : "") + (R"({"name":"skill-)" + n + R"(","scope":"personal","plugin":null,)" +
@@ -90,25 +90,6 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
 };
 
-std::vector<int> parse_sizes(int& argc, char** argv) {
-  std::vector<int> sizes = {10000, 40000, 160000};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!arg.starts_with("--sizes=")) continue;
-    sizes.clear();
-    std::size_t pos = 8;
-    while (pos < arg.size()) {
-      const std::size_t comma = arg.find(',', pos);
-      sizes.push_back(std::stoi(arg.substr(pos, comma - pos)));
-      pos = comma == std::string::npos ? arg.size() : comma + 1;
-    }
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    break;
-  }
-  return sizes;
-}
-
 template <class Work>
 void register_timed(const std::string& name, Work work) {
   benchmark::RegisterBenchmark(name.c_str(),
@@ -126,7 +107,7 @@ void register_timed(const std::string& name, Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<int> sizes = parse_sizes(argc, argv);
+  const std::vector<int> sizes = morvane::bench::parse_sizes(argc, argv, {10000, 40000, 160000});
   benchmark::Initialize(&argc, argv);
 
   char pattern[] = "/tmp/morvane-json-bench-XXXXXX";

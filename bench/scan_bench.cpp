@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sizes.h"
 #include "skills/skill_scan.h"
 
 extern char** environ;
@@ -79,29 +80,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians;
 };
 
-std::vector<int> parse_sizes(int& argc, char** argv) {
-  std::vector<int> sizes = {10, 100, 1000, 10000};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!arg.starts_with("--sizes=")) continue;
-    sizes.clear();
-    std::size_t pos = 8;
-    while (pos < arg.size()) {
-      const std::size_t comma = arg.find(',', pos);
-      sizes.push_back(std::stoi(arg.substr(pos, comma - pos)));
-      pos = comma == std::string::npos ? arg.size() : comma + 1;
-    }
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    break;
-  }
-  return sizes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<int> sizes = parse_sizes(argc, argv);
+  const std::vector<int> sizes = morvane::bench::parse_sizes(argc, argv, {10, 100, 1000, 10000});
   benchmark::Initialize(&argc, argv);
 
   char pattern[] = "/tmp/morvane-bench-XXXXXX";

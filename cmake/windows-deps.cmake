@@ -46,14 +46,6 @@ if(MORVANE_BUILD_TESTS)
   endforeach()
 endif()
 
-# Test files built only on POSIX systems: their fixtures are symbolic links,
-# permission bits, sh scripts as fake programs or the POSIX error texts. The
-# Windows behaviour they would check is tested by win32/*_test.cpp.
-set(MORVANE_POSIX_ONLY_TESTS
-  fs_test.cpp process_test.cpp files_test.cpp remove_tree_test.cpp spawn_test.cpp
-  replace_file_test.cpp profile_store_test.cpp skill_reading_test.cpp claude_runner_test.cpp
-  real_claude_test.cpp launch_script_test.cpp skill_copy_posix_test.cpp)
-
 # Test cases left out of the Windows run, each for its fixture: the POSIX
 # launch's own shape (launcher.sh and its text, the x-terminal-emulator and
 # xterm arguments, a terminal that runs the script: LaunchAgent), symbolic

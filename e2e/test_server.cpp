@@ -38,20 +38,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <mutex>
-#include <thread>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/asset_serving.h"
 #include "lib/dispatch_command.h"
 #include "shell/application.h"
 #include "shell/command_workers.h"
-#include "shell/fake_host.h"
 #include "shell/module.h"
 #include "shell/router.h"
+#include "testing/fake_host.h"
 
 namespace {
 

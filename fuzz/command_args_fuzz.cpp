@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const morvane::RecordReader<std::string> record =
       [](const nlohmann::json& v) -> morvane::Result<std::string> {
-    if (!v.is_object()) return morvane::fail("invalid type: " + morvane::describe_json_value(v) +
-                                             ", expected struct Loadout");
+    if (!v.is_object())
+      return morvane::fail("invalid type: " + morvane::describe_json_value(v) +
+                           ", expected struct Loadout");
     return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   };
   for (std::string_view key : {"id", "workdirOverride", "confirmed", "profile", ""}) {

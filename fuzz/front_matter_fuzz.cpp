@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "skills/skill_reading.h"
+#include "skills/description_grade.h"
+#include "skills/front_matter.h"
 #include "skills/yaml_value.h"
 #include "text/unicode.h"
 #include "text/utf8.h"

@@ -44,7 +44,7 @@ struct Invoked {
 // Runs morvane-invoke in `home` from `cwd`, under an address-space limit so
 // that a fault that floods memory fails the test rather than the machine.
 Invoked invoke(const fs::path& home, const fs::path& cwd, const std::string& name,
-           const std::string& args) {
+               const std::string& args) {
   const fs::path out_file = home / "invoke.out";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -123,16 +123,17 @@ struct Home {
     write_file(plugin / "skills/helper/SKILL.md", "---\nname: helper\n---\n");
     write_file(dir / ".claude/plugins/installed_plugins.json",
                json{{"plugins", {{"kit@market", {{{"installPath", plugin.string()}}}}}}}.dump());
-    write_file(dir / ".morvane/profiles.json",
-               json::array({{{"id", "mine"},
-                             {"name", "Mine"},
-                             {"agent", "claude"},
-                             {"workdir", project.string()},
-                             {"skills", json::array()},
-                             {"mcps",
-                              {{{"name", "files"}, {"scope", "user"}},
-                               {{"name", "web"}, {"scope", "project"}}}}}})
-                   .dump());
+    write_file(
+        dir / ".morvane/profiles.json",
+        json::array(
+            {{{"id", "mine"},
+              {"name", "Mine"},
+              {"agent", "claude"},
+              {"workdir", project.string()},
+              {"skills", json::array()},
+              {"mcps",
+               {{{"name", "files"}, {"scope", "user"}}, {{"name", "web"}, {"scope", "project"}}}}}})
+            .dump());
   }
 };
 
@@ -207,7 +208,8 @@ std::vector<HostileCase> hostile_cases() {
                        path == skill_md});
     }
   }
-  for (const auto& [label, path] : {std::pair{"~/.claude.json", claude_json}, {".mcp.json", mcp_json}}) {
+  for (const auto& [label, path] :
+       {std::pair{"~/.claude.json", claude_json}, {".mcp.json", mcp_json}}) {
     cases.push_back({std::string(label) + " nests 100,000 levels deep", path,
                      [](const fs::path& p) { write_file(p, deep_servers(100000)); }});
   }
@@ -255,8 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileFiles, ::testing::ValuesIn(hostile_cases(
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            std::string name;
                            for (const char ch : info.param.label) {
-                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                             else if (!name.empty() && name.back() != '_') name += '_';
+                             if (std::isalnum(static_cast<unsigned char>(ch)))
+                               name += ch;
+                             else if (!name.empty() && name.back() != '_')
+                               name += '_';
                            }
                            return name;
                          });
@@ -271,19 +275,19 @@ TEST(LargeFiles, AProfilesFileOfSmallLoadoutsListsWithinAFewTimesItsSize) {
   int count = 0;
   while (text.size() < (std::size_t{30} << 20)) {
     if (count > 0) text += ",";
-    const json loadout = {{"id", "p" + std::to_string(count)},
-                          {"name", "n"},
-                          {"note", ""},
-                          {"agent", "claude"},
-                          {"workdir", "/home/dev/work"},
-                          {"skills", {{{"name", "s"}, {"scope", "personal"}, {"plugin", nullptr},
-                                       {"path", ""}}}},
-                          {"mcps", json::array()},
-                          {"model", nullptr},
-                          {"effort", nullptr},
-                          {"prompt", nullptr},
-                          {"skipPerms", false},
-                          {"builtin", false}};
+    const json loadout = {
+        {"id", "p" + std::to_string(count)},
+        {"name", "n"},
+        {"note", ""},
+        {"agent", "claude"},
+        {"workdir", "/home/dev/work"},
+        {"skills", {{{"name", "s"}, {"scope", "personal"}, {"plugin", nullptr}, {"path", ""}}}},
+        {"mcps", json::array()},
+        {"model", nullptr},
+        {"effort", nullptr},
+        {"prompt", nullptr},
+        {"skipPerms", false},
+        {"builtin", false}};
     text += "\n  " + loadout.dump(2);
     ++count;
   }

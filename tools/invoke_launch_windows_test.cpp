@@ -3,15 +3,14 @@
 // and a working directory holding ';' and blanks, and the test recorder
 // standing in for Windows Terminal on PATH, so its command line can be read.
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/path_text.h"
 #include "platform/win32/rules.h"
@@ -40,8 +39,8 @@ struct InvokeRun {
 InvokeRun run_invoke(const std::vector<std::string>& args) {
   wchar_t self[MAX_PATH];
   const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const fs::path exe = fs::path(std::wstring(self, n)).parent_path().parent_path() /
-                       "morvane-invoke.exe";
+  const fs::path exe =
+      fs::path(std::wstring(self, n)).parent_path().parent_path() / "morvane-invoke.exe";
   std::wstring line = platform::win32::widen(platform::win32::command_line(path_text(exe), args));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
@@ -98,16 +97,20 @@ TEST(InvokeLaunch, NamesBeyondAsciiAndSemicolonsReachTheRunAndWindowsTerminalWho
   ScopedEnv profile("USERPROFILE", path_text(home));
   ScopedEnv path("PATH", path_text(bin));
 
-  const json loadout = {{"id", "intl"},       {"name", "Intl"},
-                        {"note", ""},         {"agent", "claude"},
-                        {"workdir", path_text(work)},
-                        {"skills", json::array({{{"name", "intl"},
-                                                 {"scope", "personal"},
-                                                 {"plugin", nullptr},
-                                                 {"path", ""}}})},
-                        {"mcps", json::array()}, {"model", nullptr},
-                        {"effort", nullptr},  {"prompt", nullptr},
-                        {"skipPerms", false}, {"builtin", false}};
+  const json loadout = {
+      {"id", "intl"},
+      {"name", "Intl"},
+      {"note", ""},
+      {"agent", "claude"},
+      {"workdir", path_text(work)},
+      {"skills",
+       json::array({{{"name", "intl"}, {"scope", "personal"}, {"plugin", nullptr}, {"path", ""}}})},
+      {"mcps", json::array()},
+      {"model", nullptr},
+      {"effort", nullptr},
+      {"prompt", nullptr},
+      {"skipPerms", false},
+      {"builtin", false}};
   const InvokeRun saved = run_invoke({"save_profile", json{{"profile", loadout}}.dump()});
   ASSERT_EQ(saved.exit_code, 0u) << saved.out;
   const InvokeRun launched =

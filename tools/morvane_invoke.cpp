@@ -6,10 +6,9 @@
 // as a JSON string; 2 when ARGS_JSON is not JSON or the usage is wrong.
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
 #include "lib/dispatch_command.h"

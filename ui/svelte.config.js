@@ -10,6 +10,9 @@ export default {
     adapter: adapter({ pages: 'build', assets: 'build', fallback: undefined, strict: true }),
     // Absolute asset paths and an empty base: the page is always served from
     // the root of the application origin.
-    paths: { relative: false }
+    paths: { relative: false },
+    // The application's icons: the sidebar draws the emblem from the same
+    // picture the packages' icon files are made from.
+    alias: { $icons: '../app/icons' }
   }
 };

@@ -21,31 +21,18 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${RUNS:-3}
 failed() { echo "window_start: $*" >&2; exit 1; }
-. "$here/window_lib.sh"
+. "$here/window/lib.sh"
 
-mkdir -p "$scratch/bin"
-cat >"$scratch/bin/claude" <<'EOF'
-#!/bin/sh
-if [ "$1" = "--version" ]; then echo "2.1.328 (Claude Code)"; exit 0; fi
-if [ "$1" = "mcp" ]; then
-  sleep 6
-  echo "Checking MCP server health..."; echo
-  echo "github: npx -y @modelcontextprotocol/server-github - ✓ Connected"
-  exit 0
-fi
-exit 1
-EOF
-chmod +x "$scratch/bin/claude"
-export PATH="$scratch/bin:/usr/bin:/bin" LANG=C.UTF-8
-unset USERPROFILE WAYLAND_DISPLAY
+fixture_env
+fake_claude --delay 6 --list "Checking MCP server health...
+
+github: npx -y @modelcontextprotocol/server-github - ✓ Connected"
 
 # A home with `count` personal skills.
 make_home() {
-  local home="$scratch/home-$1"
+  local home="$scratch/home-$1" i
   for i in $(seq -w 1 "$1"); do
-    mkdir -p "$home/.claude/skills/skill-$i"
-    printf -- '---\nname: skill-%s\ndescription: Generated for the window benchmark; it helps when a benchmark needs many skills.\n---\n\n# skill\n' \
-      "$i" >"$home/.claude/skills/skill-$i/SKILL.md"
+    add_skill "$home" "skill-$i" "Generated for the window benchmark; it helps when a benchmark needs many skills." $'\n# skill\n'
   done
   echo "$home"
 }
@@ -71,14 +58,13 @@ measure_bare() {
   local bare_mapped=$mapped_ms
   wait_for_word 'Scanning' 400 600x300+0+0 || failed "the bare window shows no text"
   echo "$bare_mapped $(($(now_ms) - start_ms))"
-  kill "$app_pid" && wait "$app_pid" 2>/dev/null || true
-  app_pid=
+  kill_window
 }
 
 # One start of Morvane on the home: the five figures, space-separated.
 measure_app() {
   export HOME=$1
-  start_window Morvane "$build/morvane"
+  start_app
   local app_mapped=$mapped_ms first_text skills_shown servers_listed clicked_ms left top w h card_name
   wait_for_word 'Morvane' 400 "$sidebar" || failed "the window shows no text"
   first_text=$(($(now_ms) - start_ms))
@@ -99,8 +85,7 @@ measure_app() {
   click_word Skills
   wait_for_word "$first_card" 400 "$card_name" || failed "the Skills view did not come back"
   echo "$app_mapped $first_text $skills_shown $servers_listed $(($(now_ms) - clicked_ms))"
-  kill "$app_pid" && wait "$app_pid" 2>/dev/null || true
-  app_pid=
+  kill_window
 }
 
 # The median of each column of the lines in the file.

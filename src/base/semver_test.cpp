@@ -17,9 +17,10 @@ TEST(SemVer, ParsesOnlyValidVersions) {
 
 TEST(SemVer, PrecedenceOrder) {
   // Each sorts before the next.
-  const char* order[] = {"0.1.0",       "0.1.1",      "0.2.0-alpha", "0.2.0-alpha.1",
-                         "0.2.0-alpha.beta", "0.2.0-beta.2", "0.2.0-beta.11", "0.2.0-rc.1",
-                         "0.2.0",       "0.10.0",     "1.0.0"};
+  const char* order[] = {
+      "0.1.0",        "0.1.1",         "0.2.0-alpha", "0.2.0-alpha.1", "0.2.0-alpha.beta",
+      "0.2.0-beta.2", "0.2.0-beta.11", "0.2.0-rc.1",  "0.2.0",         "0.10.0",
+      "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     auto a = parse_semver(order[i]), b = parse_semver(order[i + 1]);
     EXPECT_LT(compare_semver(*a, *b), 0) << order[i] << " < " << order[i + 1];

@@ -20,7 +20,6 @@
 #include "platform/path_text.h"
 #include "platform/terminal.h"
 #include "profiles/home_dir.h"
-#include "skills/project_root.h"
 #include "skills/skill_scan.h"
 #include "text/unicode.h"
 
@@ -89,13 +88,10 @@ Result<std::vector<SkillCopy>> plan_skill_copies(const std::vector<SkillRef>& re
 
 Result<void> copy_chosen_skills(const std::vector<SkillCopy>& copies, const fs::path& skills_dir) {
   for (const SkillCopy& copy : copies) {
-    std::uint32_t files = 0;
-    std::uint64_t bytes = 0;
-    if (auto copied =
-            copy_skill_dir(platform::path_from_text(copy.source),
-                           skills_dir / platform::path_from_text(copy.name), 0, files, bytes);
+    if (auto copied = copy_skill(platform::path_from_text(copy.source),
+                                 skills_dir / platform::path_from_text(copy.name));
         !copied) {
-      return copied;
+      return fail(std::move(copied.error()));
     }
   }
   return {};
@@ -213,7 +209,7 @@ Result<std::string> launch_agent(const Loadout& loadout,
     return fail("runtime dir: " + made.error());
   }
   // Nothing reads the lock; a failure to write it does not matter.
-  (void)run->write_file(kRuntimeDir / ".lock", std::to_string(now_secs()),
+  (void)run->write_file(kRuntimeDir / ".lock", std::to_string(platform::now_secs()),
                         platform::FileMode::kRegular);
 
   const platform::ScriptKind kind = platform::launcher_script_kind();

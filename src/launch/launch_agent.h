@@ -31,10 +31,10 @@ std::string make_run_id(std::int64_t now_ns, std::uint32_t pid);
 // before anything is made, "Skill not found: {name}", "Unsafe skill
 // directory name: {path}" and "Two chosen skills would share the folder
 // {name}: {path} and {path}"; then "launch dir: {error}", "runtime dir:
-// {error}", "skills dir: {error}", the texts of copy_skill_dir, "MCP servers
+// {error}", "skills dir: {error}", the texts of copy_skill, "MCP servers
 // not isolatable: {names}", "mcp.json: {error}", "settings.json: {error}",
-// on Windows for codex the texts of codex_node_entry, "launcher: {error}", "launch dir: {dir} was replaced during the launch"
-// and "Failed to start terminal: {error}". Everything below the run
+// on Windows for codex the texts of codex_node_entry, "launcher: {error}", "launch dir: {dir} was
+// replaced during the launch" and "Failed to start terminal: {error}". Everything below the run
 // directory is made without following a link. Runs on the calling thread;
 // keeps no state between calls.
 [[nodiscard]] Result<std::string> launch_agent(const Loadout& loadout,

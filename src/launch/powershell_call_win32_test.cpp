@@ -2,9 +2,8 @@
 // so each test builds the command line Windows PowerShell 5.1 builds when
 // the script calls the agent with its array, starts a stand-in program with
 // it and reads the arguments back with the system's parser.
-#include <gtest/gtest.h>
 #include <windows.h>  // before shellapi.h, which needs it
-
+#include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <chrono>
@@ -16,10 +15,10 @@
 #include "launch/agent_args.h"
 #include "launch/launch_agent.h"
 #include "launch/launch_script.h"
-#include "launch/powershell_script_test_support.h"
 #include "platform/path_text.h"
 #include "platform/win32/wide.h"
 #include "testing/host.h"
+#include "testing/powershell_script.h"
 #include "testing/temp_home.h"
 #include "testing/windows_command_line.h"
 

@@ -1,6 +1,8 @@
 // launcher.ps1 as Windows PowerShell 5.1 reads and runs it, checked on every
 // system against models of 5.1's native call and of the command-line parser
 // (the Windows run checks the parser model against the system's own).
+#include "testing/powershell_script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "launch/agent_args.h"
 #include "launch/launch_script.h"
-#include "launch/powershell_script_test_support.h"
 #include "testing/windows_command_line.h"
 
 namespace morvane {

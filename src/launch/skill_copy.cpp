@@ -1,5 +1,7 @@
 #include "launch/skill_copy.h"
 
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/path_text.h"
 
@@ -12,15 +14,11 @@ std::string rejected_link_text(const std::filesystem::path& path) {
   return "Symlink/junction in skill rejected: " + path_text(path);
 }
 
-}  // namespace
-
-std::string copy_error_text(const std::filesystem::path& file, const std::string& error) {
-  return "copy " + path_text(file) + ": " + error;
-}
-
-Result<void> copy_skill_dir(const std::filesystem::path& source,
-                            const std::filesystem::path& destination, std::uint32_t depth,
-                            std::uint32_t& files, std::uint64_t& bytes) {
+// Copies `source`, `depth` levels below the skill directory, adding to the
+// skill's totals so far.
+Result<void> copy_level(const std::filesystem::path& source,
+                        const std::filesystem::path& destination, std::uint32_t depth,
+                        SkillCopyTotals& totals) {
   if (depth > MAX_SKILL_DEPTH) return fail("Skill nested too deep: " + path_text(source));
   const auto status = platform::item_status(source);
   if (!status) return fail("stat " + path_text(source) + ": " + status.error());
@@ -42,14 +40,14 @@ Result<void> copy_skill_dir(const std::filesystem::path& source,
     if (entry_status->is_link) return fail(rejected_link_text(entry));
     const std::filesystem::path target = destination / *name;
     if (entry_status->is_directory) {
-      if (auto copied = copy_skill_dir(entry, target, depth + 1, files, bytes); !copied) {
+      if (auto copied = copy_level(entry, target, depth + 1, totals); !copied) {
         return copied;
       }
       continue;
     }
-    files += 1;
-    bytes += entry_status->size;
-    if (files > MAX_SKILL_FILES || bytes > MAX_SKILL_BYTES) {
+    totals.files += 1;
+    totals.bytes += entry_status->size;
+    if (totals.files > MAX_SKILL_FILES || totals.bytes > MAX_SKILL_BYTES) {
       return fail("Skill exceeds limits: " + path_text(source));
     }
     if (auto copied = platform::copy_regular_file(entry, target); !copied) {
@@ -57,6 +55,21 @@ Result<void> copy_skill_dir(const std::filesystem::path& source,
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string copy_error_text(const std::filesystem::path& file, const std::string& error) {
+  return "copy " + path_text(file) + ": " + error;
+}
+
+Result<SkillCopyTotals> copy_skill(const std::filesystem::path& source,
+                                   const std::filesystem::path& destination) {
+  SkillCopyTotals totals;
+  if (auto copied = copy_level(source, destination, 0, totals); !copied) {
+    return fail(std::move(copied.error()));
+  }
+  return totals;
 }
 
 }  // namespace morvane

@@ -1,22 +1,18 @@
 // The copy's refusals of links and its POSIX error texts; the cases every
 // system runs are in skill_copy_test.cpp.
-#include "launch/skill_copy.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "launch/skill_copy_test_support.h"
+#include "launch/skill_copy.h"
 #include "testing/temp_home.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::copy_fresh;
 using testing::TempDir;
 using testing::write_file;
 
@@ -26,7 +22,7 @@ TEST(SkillCopy, LinksAreRefusedWhereverTheyAre) {
   write_file(dir / "skill/SKILL.md", "x");
   fs::create_directories(dir / "skill/sub");
   fs::create_directory_symlink(dir / "outside", dir / "skill/sub/link");
-  auto inner = copy_fresh(dir / "skill", dir / "out");
+  auto inner = copy_skill(dir / "skill", dir / "out");
   ASSERT_FALSE(inner);
   EXPECT_EQ(inner.error(),
             "Symlink/junction in skill rejected: " + (dir / "skill/sub/link").string());
@@ -34,35 +30,35 @@ TEST(SkillCopy, LinksAreRefusedWhereverTheyAre) {
 
   fs::create_directories(dir / "skill2");
   fs::create_symlink(dir / "outside/secret", dir / "skill2/file-link");
-  EXPECT_EQ(copy_fresh(dir / "skill2", dir / "out2").error(),
+  EXPECT_EQ(copy_skill(dir / "skill2", dir / "out2").error(),
             "Symlink/junction in skill rejected: " + (dir / "skill2/file-link").string());
 
   // A skill directory that is itself a link fails before anything is made.
   fs::create_directory_symlink(dir / "outside", dir / "linked-skill");
-  EXPECT_EQ(copy_fresh(dir / "linked-skill", dir / "out3").error(),
+  EXPECT_EQ(copy_skill(dir / "linked-skill", dir / "out3").error(),
             "Symlink/junction in skill rejected: " + (dir / "linked-skill").string());
   EXPECT_FALSE(fs::exists(dir / "out3"));
 }
 
 TEST(SkillCopy, SystemErrorsNameWhatWasBeingDone) {
   TempDir dir;
-  EXPECT_EQ(copy_fresh(dir / "none", dir / "out").error(),
+  EXPECT_EQ(copy_skill(dir / "none", dir / "out").error(),
             "stat " + (dir / "none").string() + ": No such file or directory (os error 2)");
   write_file(dir / "skill/SKILL.md", "x");
   write_file(dir / "blocker", "");
-  EXPECT_EQ(copy_fresh(dir / "skill", dir / "blocker/out").error(),
+  EXPECT_EQ(copy_skill(dir / "skill", dir / "blocker/out").error(),
             "mkdir " + (dir / "blocker/out").string() + ": Not a directory (os error 20)");
   write_file(dir / "plain", "");
-  EXPECT_EQ(copy_fresh(dir / "plain", dir / "out").error(),
+  EXPECT_EQ(copy_skill(dir / "plain", dir / "out").error(),
             "read " + (dir / "plain").string() + ": Not a directory (os error 20)");
   // The target of a file is a directory already.
   fs::create_directories(dir / "out2/SKILL.md");
-  EXPECT_EQ(copy_fresh(dir / "skill", dir / "out2").error(),
+  EXPECT_EQ(copy_skill(dir / "skill", dir / "out2").error(),
             "copy " + (dir / "skill/SKILL.md").string() + ": Is a directory (os error 21)");
   // A FIFO counts as a file and is refused rather than read.
   fs::create_directories(dir / "piped");
   ASSERT_EQ(::mkfifo((dir / "piped/fifo").c_str(), 0600), 0);
-  EXPECT_EQ(copy_fresh(dir / "piped", dir / "out3").error(),
+  EXPECT_EQ(copy_skill(dir / "piped", dir / "out3").error(),
             "copy " + (dir / "piped/fifo").string() + ": Invalid argument (os error 22)");
 }
 

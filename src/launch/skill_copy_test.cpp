@@ -4,14 +4,13 @@
 // skill_copy_posix_test.cpp.
 #include "launch/skill_copy.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "launch/skill_copy_test_support.h"
 #include "platform/files.h"
 #include "platform/fs.h"
 #include "platform/path_text.h"
@@ -25,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::path_from_text;
 using platform::path_text;
-using testing::copy_fresh;
 using testing::read_text;
 using testing::TempDir;
 using testing::write_file;
@@ -48,12 +46,11 @@ TEST(SkillCopy, CopiesEveryFileAndEmptyDirectoryAndCounts) {
   write_file(skill / "Makefile", "m");
   write_file(skill / "scripts" / "run.sh", "echo");
   fs::create_directories(skill / "empty");
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
   const fs::path out = dir.path() / "out" / "skill";
-  ASSERT_TRUE(copy_skill_dir(skill, out, 0, files, bytes));
-  EXPECT_EQ(files, 4u);
-  EXPECT_EQ(bytes, 16u + 1 + 1 + 4);
+  const auto totals = copy_skill(skill, out);
+  ASSERT_TRUE(totals) << totals.error();
+  EXPECT_EQ(totals->files, 4u);
+  EXPECT_EQ(totals->bytes, 16u + 1 + 1 + 4);
   EXPECT_EQ(testing::relative_tree(out), testing::relative_tree(skill));
   EXPECT_EQ(read_text(out / "scripts" / "run.sh"), "echo");
   EXPECT_EQ(read_text(out / ".hidden"), "h");
@@ -70,18 +67,18 @@ TEST(SkillCopy, NamesBeyondAsciiArriveWhole) {
   write_file(skill / path_from_text("sub-é") / "x.txt", "x");
   write_file(skill / path_from_text("日本.md"), "j");
   const fs::path out = dir.path() / "out" / path_from_text("skill-ü");
-  const auto copied = copy_fresh(skill, out);
+  const auto copied = copy_skill(skill, out);
   ASSERT_TRUE(copied) << copied.error();
-  EXPECT_EQ(testing::relative_tree(out), (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
-                                                  path_text(path_from_text("sub-é") / "x.txt"),
-                                                  "日本.md"}));
+  EXPECT_EQ(testing::relative_tree(out),
+            (std::set<std::string>{"SKILL.md", "ñ.txt", "sub-é",
+                                   path_text(path_from_text("sub-é") / "x.txt"), "日本.md"}));
   EXPECT_EQ(read_text(out / path_from_text("ñ.txt")), "n");
   EXPECT_EQ(read_text(out / path_from_text("sub-é") / "x.txt"), "x");
   EXPECT_EQ(read_text(out / path_from_text("日本.md")), "j");
 
   // An error names the path it failed on, whatever its characters.
   const fs::path gone = dir.path() / path_from_text("ñ-gone");
-  EXPECT_EQ(copy_fresh(gone, out).error(),
+  EXPECT_EQ(copy_skill(gone, out).error(),
             "stat " + path_text(gone) + ": " + platform::error_text(2));
 }
 
@@ -99,7 +96,7 @@ TEST(SkillCopy, NamesWin32WouldRenameCopyAsListed) {
   }
   ASSERT_TRUE(platform::write_whole_file(skill / "dir." / "x.", "x"));
   const fs::path out = dir.path() / "out" / "skill";
-  const auto copied = copy_fresh(skill, out);
+  const auto copied = copy_skill(skill, out);
   ASSERT_TRUE(copied) << copied.error();
   // Listed by the platform's own calls: the standard library's listing goes
   // through the renaming step itself.
@@ -141,7 +138,7 @@ TEST(SkillCopy, DeepTreesPastTheOldPathLimitCopyWhole) {
   const fs::path out = run / "skills-root" / ".claude" / "skills" / "deep-skill";
   const fs::path leaf = out / deepest.lexically_relative(skill) / "leaf.md";
   ASSERT_GE(path_text(leaf).size() - path_text(run).size(), 300u);
-  const auto copied = copy_fresh(skill, out);
+  const auto copied = copy_skill(skill, out);
   ASSERT_TRUE(copied) << copied.error();
   EXPECT_EQ(platform::read_regular_file(leaf, 1024).value_or("unreadable"), "deep");
   EXPECT_EQ(platform::read_regular_file(out / "SKILL.md", 1024).value_or("unreadable"), "top");
@@ -156,8 +153,8 @@ TEST(SkillCopy, ASecondCopyIntoTheSameFolderReplacesAndKeeps) {
   write_file(dir.path() / "a" / "skill" / "SKILL.md", "first");
   write_file(dir.path() / "a" / "skill" / "only-a", "a");
   write_file(dir.path() / "b" / "skill" / "SKILL.md", "second");
-  ASSERT_TRUE(copy_fresh(dir.path() / "a" / "skill", dir.path() / "out"));
-  ASSERT_TRUE(copy_fresh(dir.path() / "b" / "skill", dir.path() / "out"));
+  ASSERT_TRUE(copy_skill(dir.path() / "a" / "skill", dir.path() / "out"));
+  ASSERT_TRUE(copy_skill(dir.path() / "b" / "skill", dir.path() / "out"));
   EXPECT_EQ(read_text(dir.path() / "out" / "SKILL.md"), "second");
   EXPECT_EQ(read_text(dir.path() / "out" / "only-a"), "a");
 }
@@ -173,15 +170,14 @@ TEST(SkillCopy, FileLimitCountsTheWholeSkill) {
     for (int i = 0; i < 100; ++i) write_file(folder / std::to_string(i), "");
     holders.insert("Skill exceeds limits: " + path_text(folder));
   }
-  std::uint32_t files = 0;
-  std::uint64_t bytes = 0;
-  ASSERT_TRUE(copy_skill_dir(skill, dir.path() / "out", 0, files, bytes));
-  EXPECT_EQ(files, 5000u);
+  const auto totals = copy_skill(skill, dir.path() / "out");
+  ASSERT_TRUE(totals) << totals.error();
+  EXPECT_EQ(totals->files, 5000u);
 
   write_file(skill / "d7" / "extra" / "one-more", "");
   holders.insert("Skill exceeds limits: " + path_text(skill / "d7" / "extra"));
   const fs::path out2 = dir.path() / "out2";
-  auto refused = copy_fresh(skill, out2);
+  auto refused = copy_skill(skill, out2);
   ASSERT_FALSE(refused);
   // Which folder is reached last depends on the listing order; the file that
   // crossed the limit is not copied.
@@ -198,12 +194,12 @@ TEST(SkillCopy, ByteLimitStopsAtTheFileThatCrossesIt) {
   const fs::path skill = dir.path() / "skill";
   write_sparse(skill / "big", MAX_SKILL_BYTES - 10);
   write_file(skill / "sub" / "ten", "0123456789");
-  ASSERT_TRUE(copy_fresh(skill, dir.path() / "out"));
+  ASSERT_TRUE(copy_skill(skill, dir.path() / "out"));
   EXPECT_EQ(fs::file_size(dir.path() / "out" / "big"), MAX_SKILL_BYTES - 10);
 
   write_file(skill / "sub" / "ten", "0123456789!");
   const fs::path out2 = dir.path() / "out2";
-  auto refused = copy_fresh(skill, out2);
+  auto refused = copy_skill(skill, out2);
   ASSERT_FALSE(refused);
   if (fs::exists(out2 / "big")) {
     EXPECT_EQ(refused.error(), "Skill exceeds limits: " + path_text(skill / "sub"));
@@ -219,10 +215,10 @@ TEST(SkillCopy, DepthLimitIsTwentyFiveLevels) {
   fs::path deepest = dir.path() / "skill";
   for (int level = 1; level <= 24; ++level) deepest /= "d";
   write_file(deepest / "f", "x");
-  ASSERT_TRUE(copy_fresh(dir.path() / "skill", dir.path() / "out"));
+  ASSERT_TRUE(copy_skill(dir.path() / "skill", dir.path() / "out"));
 
   fs::create_directories(deepest / "d");  // level 25, empty
-  auto refused = copy_fresh(dir.path() / "skill", dir.path() / "out2");
+  auto refused = copy_skill(dir.path() / "skill", dir.path() / "out2");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Skill nested too deep: " + path_text(deepest / "d"));
 }

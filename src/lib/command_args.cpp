@@ -6,22 +6,21 @@ namespace {
 using nlohmann::json;
 
 std::string missing_key_text(std::string_view command, std::string_view key) {
-  return invalid_args_text(command, key,
-                           "command " + std::string(command) + " missing required key " +
-                               std::string(key));
+  return invalid_args_text(
+      command, key,
+      "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 std::string mismatch_text(std::string_view command, std::string_view key, const json& found,
                           std::string_view wanted) {
-  return invalid_args_text(command, key,
-                           "invalid type: " + describe_json_value(found) + ", expected " +
-                               std::string(wanted));
+  return invalid_args_text(
+      command, key,
+      "invalid type: " + describe_json_value(found) + ", expected " + std::string(wanted));
 }
 
 // The value of `key`, nothing when absent; the bytes text when the payload
 // is not JSON.
-Result<const json*> lookup(std::string_view command, std::string_view key,
-                           const Payload& payload) {
+Result<const json*> lookup(std::string_view command, std::string_view key, const Payload& payload) {
   if (std::holds_alternative<RawBytes>(payload)) {
     return fail(invalid_args_text(command, key,
                                   "command " + std::string(command) + " expected a value for key " +
@@ -70,8 +69,7 @@ Result<std::optional<std::string>> read_optional_string_arg(std::string_view com
   return std::optional<std::string>((*value)->get<std::string>());
 }
 
-Result<bool> read_bool_arg(std::string_view command, std::string_view key,
-                           const Payload& payload) {
+Result<bool> read_bool_arg(std::string_view command, std::string_view key, const Payload& payload) {
   auto value = detail::required_value(command, key, payload);
   if (!value) return fail(std::move(value.error()));
   if (!(*value)->is_boolean()) return fail(mismatch_text(command, key, **value, "a boolean"));

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "base/json_describe.h"
 #include "base/result.h"
@@ -39,8 +38,9 @@ std::string invalid_args_text(std::string_view command, std::string_view key,
                                                   const Payload& payload);
 
 // Absent or null gives nothing.
-[[nodiscard]] Result<std::optional<std::string>> read_optional_string_arg(
-    std::string_view command, std::string_view key, const Payload& payload);
+[[nodiscard]] Result<std::optional<std::string>> read_optional_string_arg(std::string_view command,
+                                                                          std::string_view key,
+                                                                          const Payload& payload);
 
 [[nodiscard]] Result<bool> read_bool_arg(std::string_view command, std::string_view key,
                                          const Payload& payload);

@@ -49,11 +49,11 @@ TEST(ReadArgs, OptionalStringAndBoolean) {
       read_optional_string_arg("launch_agent", "workdirOverride", json{{"workdirOverride", ""}})
           .value(),
       "");
-  EXPECT_EQ(read_optional_string_arg("launch_agent", "workdirOverride",
-                                     json{{"workdirOverride", false}})
-                .error(),
-            "invalid args `workdirOverride` for command `launch_agent`: invalid type: boolean "
-            "`false`, expected a string");
+  EXPECT_EQ(
+      read_optional_string_arg("launch_agent", "workdirOverride", json{{"workdirOverride", false}})
+          .error(),
+      "invalid args `workdirOverride` for command `launch_agent`: invalid type: boolean "
+      "`false`, expected a string");
 
   EXPECT_TRUE(read_bool_arg("launch_agent", "confirmed", json{{"confirmed", true}}).value());
   EXPECT_EQ(read_bool_arg("launch_agent", "confirmed", json{{"confirmed", "yes"}}).error(),
@@ -66,17 +66,18 @@ TEST(ReadArgs, OptionalStringAndBoolean) {
 
 TEST(ReadArgs, RecordReaderErrorsGetThePrefix) {
   RecordReader<int> reader = [](const json& v) -> Result<int> {
-    if (!v.is_object()) return fail("invalid type: " + describe_json_value(v) + ", expected struct X");
+    if (!v.is_object())
+      return fail("invalid type: " + describe_json_value(v) + ", expected struct X");
     return 1;
   };
-  EXPECT_EQ(read_record_arg<int>("save_profile", "profile", json{{"profile", json::object()}},
-                                 reader)
-                .value(),
-            1);
-  EXPECT_EQ(read_record_arg<int>("save_profile", "profile", json{{"profile", nullptr}}, reader)
-                .error(),
-            "invalid args `profile` for command `save_profile`: invalid type: null, expected "
-            "struct X");
+  EXPECT_EQ(
+      read_record_arg<int>("save_profile", "profile", json{{"profile", json::object()}}, reader)
+          .value(),
+      1);
+  EXPECT_EQ(
+      read_record_arg<int>("save_profile", "profile", json{{"profile", nullptr}}, reader).error(),
+      "invalid args `profile` for command `save_profile`: invalid type: null, expected "
+      "struct X");
   EXPECT_EQ(read_record_arg<int>("save_profile", "profile", json::object(), reader).error(),
             "invalid args `profile` for command `save_profile`: command save_profile missing "
             "required key profile");

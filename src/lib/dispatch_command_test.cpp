@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mcp/fake_claude.h"
+#include "testing/fake_claude.h"
 
 namespace morvane {
 namespace {
@@ -36,8 +36,7 @@ class DispatchCommand : public ::testing::Test {
  protected:
   TempHome home_;
   ScopedCwd cwd_{home_.path()};
-  FakeClaude claude_{FakeReply{.out = "files: npx files - ✓ Connected\n"},
-                     "2.1.0 (Claude Code)\n"};
+  FakeClaude claude_{FakeReply{.out = "files: npx files - ✓ Connected\n"}, "2.1.0 (Claude Code)\n"};
 };
 
 TEST_F(DispatchCommand, OnlyExactNamesAreRecognised) {
@@ -51,6 +50,22 @@ TEST_F(DispatchCommand, OnlyExactNamesAreRecognised) {
   EXPECT_EQ(command_not_found_text("scan_skills "), "Command scan_skills  not found");
 }
 
+// The commands that read or write the profiles file, or launch what it holds,
+// take turns; the catalogue reads run beside them.
+TEST(CommandLane, ProfileFileCommandsAreOrderedAndCatalogueReadsRunBeside) {
+  const std::pair<const char*, CommandLane> lanes[] = {
+      {"list_profiles", CommandLane::kOrdered},    {"save_profile", CommandLane::kOrdered},
+      {"delete_profile", CommandLane::kOrdered},   {"launch_agent", CommandLane::kOrdered},
+      {"scan_skills", CommandLane::kBeside},       {"list_mcp", CommandLane::kBeside},
+      {"health_check", CommandLane::kBeside},      {"claude_version", CommandLane::kBeside},
+      {"preflight_workdir", CommandLane::kBeside},
+  };
+  for (const auto& [name, lane] : lanes) EXPECT_EQ(command_lane(name), lane) << name;
+  for (const char* name : {"", "scan", "Save_profile", "launch_agent "}) {
+    EXPECT_EQ(command_lane(name), std::nullopt) << name;
+  }
+}
+
 TEST_F(DispatchCommand, CatalogueCommandsAnswerOnceAndIgnoreTheirArguments) {
   const std::pair<const char*, std::string> expected[] = {
       {"scan_skills", "[]"},
@@ -60,8 +75,8 @@ TEST_F(DispatchCommand, CatalogueCommandsAnswerOnceAndIgnoreTheirArguments) {
        R"([{"name":"files","endpoint":"npx files","transport":"stdio","status":"connected",)"
        R"("managed":false,"scope":"—","tools":null}])"},
   };
-  const Payload payloads[] = {json::object(), json{{"id", 7}, {"profile", nullptr}},
-                              json::array(), json(), RawBytes{"\x00\xff"}};
+  const Payload payloads[] = {json::object(), json{{"id", 7}, {"profile", nullptr}}, json::array(),
+                              json(), RawBytes{"\x00\xff"}};
   for (const auto& [name, answer] : expected) {
     for (const Payload& payload : payloads) {
       const Call c = call(name, payload);

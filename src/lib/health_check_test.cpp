@@ -82,11 +82,11 @@ TEST(HealthCheck, WeakDescriptionsAreQuotedUpToFiftyCharacters) {
   for (const auto& c : cases) {
     const auto issues = health_check({skill("s", "personal", "bad", c.description)});
     ASSERT_EQ(issues.size(), 1u);
-    EXPECT_EQ(issues[0], (HealthIssue{"warn", "Weak description \u2014 s",
-                                      "\"" + c.quoted + tail, "open linter"}));
+    EXPECT_EQ(issues[0], (HealthIssue{"warn", "Weak description \u2014 s", "\"" + c.quoted + tail,
+                                      "open linter"}));
   }
-  EXPECT_TRUE(health_check({skill("s", "personal", "warn", "x"), skill("t", "plugin", "Bad", "")})
-                  .empty());
+  EXPECT_TRUE(
+      health_check({skill("s", "personal", "warn", "x"), skill("t", "plugin", "Bad", "")}).empty());
 }
 
 TEST(HealthCheck, FatSkillsAboveOneMebibyte) {

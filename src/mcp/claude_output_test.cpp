@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mcp/claude_runner.h"
-#include "mcp/fake_claude.h"
 #include "platform/process.h"
+#include "testing/fake_claude.h"
 
 namespace morvane {
 namespace {
@@ -59,7 +59,9 @@ TEST(RunClaude, OutputIsTextWhateverTheStatus) {
   const Case cases[] = {
       {{.out = "out\n", .err = "err\n", .exit_code = 1}, "out\n"},
       {{.err = "only errors\n"}, ""},
-      {{.out = "a\xff" "b\n"}, "a\uFFFDb\n"},
+      {{.out = "a\xff"
+               "b\n"},
+       "a\uFFFDb\n"},
   };
   for (const auto& c : cases) {
     FakeClaude claude(c.reply);
@@ -68,8 +70,7 @@ TEST(RunClaude, OutputIsTextWhateverTheStatus) {
 }
 
 TEST(RunClaude, ReadsMoreThanAPipeBufferFromBothStreams) {
-  FakeClaude claude(
-      FakeReply{.out = std::string(1100000, 'x'), .err = std::string(1100000, 'e')});
+  FakeClaude claude(FakeReply{.out = std::string(1100000, 'x'), .err = std::string(1100000, 'e')});
   const auto out = run();
   ASSERT_TRUE(out);
   EXPECT_EQ(out->size(), 1100000u);
@@ -84,9 +85,9 @@ TEST(CaptureToolOutput, StopsAtTheOutputBoundAndTheDeadline) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->size(), 100000u);
   EXPECT_EQ(platform::capture_tool_output("claude", args, {.max_output = 99999}), std::nullopt);
-  EXPECT_EQ(platform::capture_tool_output("claude", args,
-                                          {.deadline = std::chrono::steady_clock::now()}),
-            std::nullopt);
+  EXPECT_EQ(
+      platform::capture_tool_output("claude", args, {.deadline = std::chrono::steady_clock::now()}),
+      std::nullopt);
 }
 
 }  // namespace

@@ -34,16 +34,15 @@ std::optional<std::string> run_claude_with_timeout(std::span<const std::string> 
   std::promise<std::optional<std::string>> sender;
   std::future<std::optional<std::string>> receiver = sender.get_future();
   try {
-    std::thread worker(
-        [owned = std::vector<std::string>(args.begin(), args.end()), deadline,
-         sender = std::move(sender)]() mutable {
-          // An exception would end the process from a detached thread; the
-          // promise dropped unset reads as no answer instead.
-          try {
-            sender.set_value(run_claude(owned, deadline));
-          } catch (...) {
-          }
-        });
+    std::thread worker([owned = std::vector<std::string>(args.begin(), args.end()), deadline,
+                        sender = std::move(sender)]() mutable {
+      // An exception would end the process from a detached thread; the
+      // promise dropped unset reads as no answer instead.
+      try {
+        sender.set_value(run_claude(owned, deadline));
+      } catch (...) {
+      }
+    });
     worker.detach();
   } catch (const std::system_error&) {
     // No thread could be made: the same as no answer.

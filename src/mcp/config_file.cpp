@@ -1,8 +1,8 @@
 #include "mcp/config_file.h"
 
-#include "platform/regular_file.h"
 #include "base/json_parse.h"
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 #include "skills/project_root.h"
 #include "text/utf8.h"
 
@@ -14,8 +14,7 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
   return parse_json(*bytes);
 }
 
-const nlohmann::json* project_member(const nlohmann::json& config,
-                                     const std::filesystem::path& dir,
+const nlohmann::json* project_member(const nlohmann::json& config, const std::filesystem::path& dir,
                                      platform::PathSpelling spelling) {
   if (!config.is_object()) return nullptr;
   const auto projects = config.find("projects");

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/path_text.h"
 
@@ -24,8 +23,7 @@ std::optional<nlohmann::json> read_config_file(const std::filesystem::path& path
 // key that names the same path (same_path_text: either separator, the drive
 // letter in any case, no trailing separator); other letters still count.
 // Nothing when there is none.
-const nlohmann::json* project_member(
-    const nlohmann::json& config, const std::filesystem::path& dir,
-    platform::PathSpelling spelling = platform::path_spelling());
+const nlohmann::json* project_member(const nlohmann::json& config, const std::filesystem::path& dir,
+                                     platform::PathSpelling spelling = platform::path_spelling());
 
 }  // namespace morvane

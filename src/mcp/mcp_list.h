@@ -3,24 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace morvane {
 
 // One listed server. Its JSON form has exactly these keys in this order.
 struct McpServerInfo {
-  std::string name;      // as printed; may be empty
-  std::string endpoint;  // command line or URL, without a transport suffix
-  std::string transport;  // "stdio" or "http"
-  std::string status;  // "connected", "needs-auth", "pending", "error" or "unknown"
-  bool managed = false;  // plugin servers and those of the hosted service
-  std::string scope;  // "plugin", "managed", "user", "local", "project" or "—"
+  std::string name;                    // as printed; may be empty
+  std::string endpoint;                // command line or URL, without a transport suffix
+  std::string transport;               // "stdio" or "http"
+  std::string status;                  // "connected", "needs-auth", "pending", "error" or "unknown"
+  bool managed = false;                // plugin servers and those of the hosted service
+  std::string scope;                   // "plugin", "managed", "user", "local", "project" or "—"
   std::optional<std::uint32_t> tools;  // never known from the listing
 
   bool operator==(const McpServerInfo&) const = default;

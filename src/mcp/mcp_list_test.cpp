@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/fake_claude.h"
 #include "platform/path_text.h"
+#include "testing/fake_claude.h"
 #include "testing/host.h"
 #include "text/utf8.h"
 
@@ -209,7 +209,8 @@ TEST(CollectServerScopes, AddsADefinitionOfEveryServerInItsScope) {
   EXPECT_EQ(scopes.at("a"), a);
   EXPECT_EQ(scopes.at("b"), b);
 
-  for (const char* unusable : {R"([1])", R"("x")", R"({"mcpServers": [1]})", R"({"mcp": {"a": 1}})"}) {
+  for (const char* unusable :
+       {R"([1])", R"("x")", R"({"mcpServers": [1]})", R"({"mcp": {"a": 1}})"}) {
     ServerScopeMap none;
     collect_server_scopes(json::parse(unusable), "user", none);
     EXPECT_TRUE(none.empty()) << unusable;
@@ -247,12 +248,18 @@ class McpListFiles : public ::testing::Test {
  protected:
   void write_user_config(const std::string& projects_key) {
     const json a = {{"command", "a"}};
-    write_file(home_ / ".claude.json", json{
-        {"mcpServers", {{"user-project", a}, {"user-local", {{"command", "u"}}}, {"user", {}}}},
-        {"projects", {{projects_key, {{"mcpServers", {{"user-local", {{"command", "l"}}},
-                                                      {"local", {}},
-                                                      {"local-project", {{"command", "l"}}}}}}}}},
-    }.dump());
+    write_file(
+        home_ / ".claude.json",
+        json{
+            {"mcpServers", {{"user-project", a}, {"user-local", {{"command", "u"}}}, {"user", {}}}},
+            {"projects",
+             {{projects_key,
+               {{"mcpServers",
+                 {{"user-local", {{"command", "l"}}},
+                  {"local", {}},
+                  {"local-project", {{"command", "l"}}}}}}}}},
+        }
+            .dump());
   }
   void write_project_config() {
     write_file(root_ / ".mcp.json", R"({"mcpServers": {"user-project": {"command": "p"},
@@ -266,9 +273,9 @@ class McpListFiles : public ::testing::Test {
 
   TempHome home_;
   std::filesystem::path root_ = home_ / "work" / "proj";
-  FakeClaude claude_{FakeReply{
-      "user-project: a\nuser-local: a\nuser: a\nlocal: a\nlocal-project: a\n"
-      "project: a\nplugin:p:user: a\nnowhere: a\n"}};
+  FakeClaude claude_{
+      FakeReply{"user-project: a\nuser-local: a\nuser: a\nlocal: a\nlocal-project: a\n"
+                "project: a\nplugin:p:user: a\nnowhere: a\n"}};
 };
 
 TEST_F(McpListFiles, EachServerHasTheScopeItsPrintedEndpointComesFrom) {

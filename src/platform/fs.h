@@ -23,7 +23,7 @@ struct FileTime {
 
 // One entry as the directory listing reports it, without following links.
 struct DirEntry {
-  std::string_view name;  // raw bytes of the file name; valid during the callback only
+  std::string_view name;      // raw bytes of the file name; valid during the callback only
   bool is_directory = false;  // the entry itself is a directory (not a link to one)
   bool is_link = false;       // a name surrogate: a symbolic link (a junction on Windows)
   std::uint64_t size = 0;     // the entry's own size; a link's own, not its target's

@@ -1,6 +1,7 @@
 // Whole-file replacement that never leaves a reader half a file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -22,5 +23,11 @@ namespace morvane::platform {
 // because every writer of it holds one lock. Never fails: what cannot be
 // removed stays.
 void remove_replace_leftovers(const std::filesystem::path& path);
+
+// The temporary file beside `path` that process `pid` writes as its `n`th
+// ("." + file name + ".{pid}.{n}.tmp"): made for replace_file on both
+// systems, and the name remove_replace_leftovers looks for.
+std::filesystem::path replace_temp_path(const std::filesystem::path& path, std::uint64_t pid,
+                                        std::uint64_t n);
 
 }  // namespace morvane::platform

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -13,8 +14,8 @@ bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "." + file name + ".{digits}.{digits}.tmp", the name replace_file gives
-// its temporary file, and nothing else.
+// "." + file name + ".{digits}.{digits}.tmp", the name replace_temp_path
+// gives, and nothing else.
 bool is_temp_of(std::string_view name, std::string_view file_name) {
   if (!name.starts_with('.') || !name.ends_with(".tmp")) return false;
   name.remove_prefix(1);
@@ -30,6 +31,14 @@ bool is_temp_of(std::string_view name, std::string_view file_name) {
 }
 
 }  // namespace
+
+std::filesystem::path replace_temp_path(const std::filesystem::path& path, std::uint64_t pid,
+                                        std::uint64_t n) {
+  std::filesystem::path name = ".";
+  name += path.filename().native();
+  name += "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+  return path.parent_path() / name;
+}
 
 void remove_replace_leftovers(const std::filesystem::path& path) {
   const std::filesystem::path dir = path.parent_path();

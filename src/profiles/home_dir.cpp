@@ -8,7 +8,8 @@ namespace morvane {
 std::filesystem::path home_dir() {
   for (const char* name : {"USERPROFILE", "HOME"}) {
     // Only the empty text is refused: a value of blanks is a valid home.
-    if (auto value = platform::env_text(name); value && !value->empty()) return platform::path_from_text(*value);
+    if (auto value = platform::env_text(name); value && !value->empty())
+      return platform::path_from_text(*value);
   }
   return ".";
 }

@@ -20,10 +20,8 @@ using testing::TempHome;
 using testing::write_file;
 
 Loadout profile(std::string id, std::size_t note_bytes = 0) {
-  return Loadout{.id = std::move(id),
-                 .name = "n",
-                 .note = std::string(note_bytes, 'x'),
-                 .agent = "claude"};
+  return Loadout{
+      .id = std::move(id), .name = "n", .note = std::string(note_bytes, 'x'), .agent = "claude"};
 }
 
 // A data directory that is a file holds no loadouts: a delete finds nothing

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "lib/dispatch_command.h"
 #include "shell/application.h"
 
 namespace morvane::shell {
@@ -24,22 +25,6 @@ struct OrderedLane {
 };
 
 namespace {
-
-enum class Lane { kNone, kOrdered, kBeside };
-
-Lane lane_of(std::string_view name) {
-  static constexpr std::string_view kOrdered[] = {"list_profiles", "save_profile",
-                                                  "delete_profile", "launch_agent"};
-  static constexpr std::string_view kBeside[] = {"scan_skills", "list_mcp", "health_check",
-                                                 "claude_version", "preflight_workdir"};
-  for (std::string_view n : kOrdered) {
-    if (n == name) return Lane::kOrdered;
-  }
-  for (std::string_view n : kBeside) {
-    if (n == name) return Lane::kBeside;
-  }
-  return Lane::kNone;
-}
 
 // Serves one command on the calling thread and hands its answer to the
 // window's thread.
@@ -80,12 +65,13 @@ CommandWorkers::~CommandWorkers() {
 }
 
 bool CommandWorkers::submit(std::string_view name, Payload payload, Reply reply) {
-  const Lane lane = lane_of(name);
-  if (lane == Lane::kNone) return false;
-  auto job = [handler = handler_, name = std::string(name), payload = std::move(payload),
-              reply] { serve(handler, name, payload, reply); };
+  const std::optional<CommandLane> lane = command_lane(name);
+  if (!lane) return false;
+  auto job = [handler = handler_, name = std::string(name), payload = std::move(payload), reply] {
+    serve(handler, name, payload, reply);
+  };
   try {
-    if (lane == Lane::kBeside) {
+    if (*lane == CommandLane::kBeside) {
       // Detached, like the ordered worker: closing the window must not wait
       // for a command that is still inside `claude`.
       std::thread(std::move(job)).detach();

@@ -2,15 +2,10 @@
 // hands calls in and answers out, so the window keeps painting and taking
 // input while `claude` takes its time.
 //
-// Two lanes:
-//   in order  "list_profiles", "save_profile", "delete_profile" and
-//             "launch_agent" read or write the profiles file, or launch what
-//             it holds; one worker applies them one at a time in the order
-//             they were submitted, so two saves never lose one another and a
-//             launch sees every save submitted before it;
-//   beside    the catalogue reads ("scan_skills", "list_mcp", "health_check",
-//             "claude_version", "preflight_workdir") each run on a thread of
-//             their own, beside the ordered lane and beside each other.
+// Each command runs on the lane the command table gives it (CommandLane in
+// lib/dispatch_command.h): one worker applies the ordered lane's commands one
+// at a time in the order they were submitted; a command of the beside lane
+// runs on a thread of its own, beside the ordered lane and beside the others.
 // Every answer comes back through dispatch(), on the window's thread.
 #pragma once
 
@@ -35,7 +30,7 @@ class CommandWorkers {
   CommandWorkers& operator=(const CommandWorkers&) = delete;
 
   // Call on the window's thread. Returns false, answering nothing, when
-  // `name` is none of the nine commands. Otherwise queues the command on its
+  // `name` is none of the program's commands. Otherwise queues the command on its
   // lane and returns at once; `reply` is called exactly once, later, on the
   // window's thread.
   bool submit(std::string_view name, Payload payload, Reply reply);

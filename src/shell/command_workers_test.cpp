@@ -67,8 +67,10 @@ struct Answers {
 };
 
 json loadout(std::string_view id, std::string_view agent, const fs::path& workdir) {
-  return {{"id", id},      {"name", "Loadout " + std::string(id)},
-          {"note", ""},    {"agent", agent},
+  return {{"id", id},
+          {"name", "Loadout " + std::string(id)},
+          {"note", ""},
+          {"agent", agent},
           {"workdir", workdir.string()},
           {"skills", json::array()},
           {"mcps", json::array()},
@@ -100,7 +102,8 @@ TEST(CommandWorkers, ManySavesAndDeletesSentAtOnceLeaveExactlyTheExpectedFile) {
   }
   json renamed = loadout("p1", "codex", "/elsewhere");
   renamed["name"] = "Renamed";
-  ASSERT_TRUE(workers.submit("save_profile", args({{"profile", renamed}}), answers.to("resave p1")));
+  ASSERT_TRUE(
+      workers.submit("save_profile", args({{"profile", renamed}}), answers.to("resave p1")));
   ASSERT_TRUE(workers.submit("list_profiles", args(json::object()), answers.to("list")));
   const std::size_t sent = 20 + 7 + 2;
   ASSERT_TRUE(pump_until([&] { return answers.got.size() == sent; }));
@@ -128,7 +131,8 @@ TEST(CommandWorkers, ALaunchSentRightAfterASaveLaunchesTheSavedVersion) {
   testing::ScopedEnv path("PATH", (home / "bin").string());
   CommandWorkers workers(&dispatch_command);
   Answers answers;
-  ASSERT_TRUE(workers.submit("save_profile", args({{"profile", loadout("mine", "claude", first.path())}}),
+  ASSERT_TRUE(workers.submit("save_profile",
+                             args({{"profile", loadout("mine", "claude", first.path())}}),
                              answers.to("first save")));
   ASSERT_TRUE(pump_until([&] { return answers.has("first save"); }));
 
@@ -141,7 +145,8 @@ TEST(CommandWorkers, ALaunchSentRightAfterASaveLaunchesTheSavedVersion) {
   ASSERT_TRUE(pump_until([&] { return answers.has("launch"); }));
   EXPECT_EQ(answers.got.back().second, json("codex launched in " + second.path().string()).dump());
   // The fake terminal has started before the run directory goes with the home.
-  for (int i = 0; i < 250 && !fs::exists(home / "bin/started.txt"); ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 250 && !fs::exists(home / "bin/started.txt"); ++i)
+    std::this_thread::sleep_for(20ms);
 }
 
 TEST(CommandWorkers, CatalogueReadsRunBesideTheProfileCommands) {

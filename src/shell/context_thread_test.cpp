@@ -1,8 +1,7 @@
 #include "shell/context_thread.h"
 
-#include <pthread.h>
-
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 namespace morvane::shell {
 namespace {

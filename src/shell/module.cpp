@@ -3,8 +3,8 @@
 namespace morvane::shell {
 
 Result<std::optional<std::string>> optional_string(const nlohmann::json& args,
-                                                  std::string_view operation,
-                                                  std::string_view key) {
+                                                   std::string_view operation,
+                                                   std::string_view key) {
   auto value = args.find(key);
   if (value == args.end() || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) {

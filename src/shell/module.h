@@ -5,10 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
 #include "base/result.h"
@@ -31,7 +30,7 @@ struct OperationCall {
 using Operation = std::function<void(OperationCall call)>;
 
 struct Module {
-  std::string name;  // "window"
+  std::string name;                                          // "window"
   std::map<std::string, Operation, std::less<>> operations;  // "minimize" → …
   // Added to every page at document start, after the bridge; may be empty.
   std::string_view page_script;
@@ -53,11 +52,10 @@ Module updater_plugin(std::string ca_file);
 // Reads an optional key of the arguments object: nothing when absent or
 // null, the error text when it holds another type.
 [[nodiscard]] Result<std::optional<std::string>> optional_string(const nlohmann::json& args,
-                                                                std::string_view operation,
-                                                                std::string_view key);
+                                                                 std::string_view operation,
+                                                                 std::string_view key);
 [[nodiscard]] Result<std::string> required_string(const nlohmann::json& args,
-                                                  std::string_view operation,
-                                                  std::string_view key);
+                                                  std::string_view operation, std::string_view key);
 
 // JSON text of a value, compact, invalid UTF-8 replaced.
 std::string to_json_text(const nlohmann::json& value);

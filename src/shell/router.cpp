@@ -1,8 +1,8 @@
 #include "shell/router.h"
 
 #include <exception>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "base/json_parse.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/fake_host.h"
+#include "testing/fake_host.h"
 
 namespace morvane::shell {
 namespace {
@@ -24,9 +24,9 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest()
       : context_(*app::build_context(app::embedded_assets())),
-        router_(context_, host_, std::string(kOrigin), &echo_runner,
-                {app_module(), window_module(), opener_plugin(), dialog_plugin(),
-                 process_plugin()}) {}
+        router_(
+            context_, host_, std::string(kOrigin), &echo_runner,
+            {app_module(), window_module(), opener_plugin(), dialog_plugin(), process_plugin()}) {}
 
   // The answer to one message from the main window's page.
   Result<std::string> call(std::string_view message, std::string_view label = "main",
@@ -42,7 +42,8 @@ class RouterTest : public ::testing::Test {
   }
 
   Result<std::string> call_op(std::string_view name, const nlohmann::json& args = {}) {
-    nlohmann::json message = {{"cmd", name}, {"args", args.is_null() ? nlohmann::json::object() : args}};
+    nlohmann::json message = {{"cmd", name},
+                              {"args", args.is_null() ? nlohmann::json::object() : args}};
     return call(message.dump());
   }
 
@@ -139,12 +140,12 @@ TEST_F(RouterTest, AppAnswersTheProductData) {
 }
 
 TEST_F(RouterTest, OpenerHandsOnlyWebMailAndTelLinksToTheSystem) {
-  for (const char* url : {"https://example.com/a?b", "http://localhost:8080/", "mailto:a@b.c",
-                          "tel:+4912345"}) {
+  for (const char* url :
+       {"https://example.com/a?b", "http://localhost:8080/", "mailto:a@b.c", "tel:+4912345"}) {
     EXPECT_EQ(call_op("opener:open_url", {{"url", url}}), "null") << url;
   }
-  for (const char* url :
-       {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/", "https://x/\nfile:///etc/passwd"}) {
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x/",
+                          "https://x/\nfile:///etc/passwd"}) {
     EXPECT_EQ(call_op("opener:open_url", {{"url", url}}).error(),
               "Not allowed to open " + std::string(url));
   }

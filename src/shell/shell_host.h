@@ -60,7 +60,7 @@ struct WindowState {
 struct FileDialog {
   bool directory = false;  // choose folders instead of files
   bool multiple = false;
-  bool save = false;       // a save dialog: one path, which need not exist
+  bool save = false;  // a save dialog: one path, which need not exist
   std::optional<std::string> title;
   std::optional<std::string> default_path;
 };

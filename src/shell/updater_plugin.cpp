@@ -58,7 +58,8 @@ Result<long long> rid_of(const json& args, std::string_view operation) {
                 "`: a number is required");
   }
   const long long rid = it->get<long long>();
-  if (!pending().contains(rid)) return fail("no update is known by the handle " + std::to_string(rid));
+  if (!pending().contains(rid))
+    return fail("no update is known by the handle " + std::to_string(rid));
   return rid;
 }
 
@@ -84,8 +85,10 @@ void check(OperationCall call, const std::string& ca_file) {
       if (!*found) return reply(std::string("null"));
       const long long rid = next_rid++;
       const Update& u = **found;
-      const json answer = {{"rid", rid},         {"version", u.version},
-                           {"currentVersion", current}, {"date", u.date},
+      const json answer = {{"rid", rid},
+                           {"version", u.version},
+                           {"currentVersion", current},
+                           {"date", u.date},
                            {"body", u.notes}};
       pending()[rid] = Pending{std::move(**found), std::nullopt};
       reply(to_json_text(answer));
@@ -140,8 +143,7 @@ Module updater_plugin(std::string ca_file) {
   Module module{"updater", {}, {}};
   module.operations = {
       {"check", [ca_file](OperationCall call) { check(std::move(call), ca_file); }},
-      {"download",
-       [ca_file](OperationCall call) { download(std::move(call), ca_file, false); }},
+      {"download", [ca_file](OperationCall call) { download(std::move(call), ca_file, false); }},
       {"install", [ca_file](OperationCall call) { install(std::move(call), ca_file); }},
       {"download_and_install",
        [ca_file](OperationCall call) { download(std::move(call), ca_file, true); }},

@@ -72,16 +72,19 @@ Module window_module() {
 
       {"get_all_windows", query([](ShellHost&) { return nlohmann::json::array({"main"}); })},
       {"title", query([](ShellHost& h) { return nlohmann::json(h.window_state().title); })},
-      {"theme",
-       query([](ShellHost& h) { return nlohmann::json(h.window_state().dark_theme ? "dark" : "light"); })},
-      {"scale_factor", query([](ShellHost& h) { return nlohmann::json(h.window_state().scale_factor); })},
-      {"inner_position", query([](ShellHost& h) { return to_json(h.window_state().inner_position); })},
-      {"outer_position", query([](ShellHost& h) { return to_json(h.window_state().outer_position); })},
+      {"theme", query([](ShellHost& h) {
+         return nlohmann::json(h.window_state().dark_theme ? "dark" : "light");
+       })},
+      {"scale_factor",
+       query([](ShellHost& h) { return nlohmann::json(h.window_state().scale_factor); })},
+      {"inner_position",
+       query([](ShellHost& h) { return to_json(h.window_state().inner_position); })},
+      {"outer_position",
+       query([](ShellHost& h) { return to_json(h.window_state().outer_position); })},
       {"inner_size", query([](ShellHost& h) { return to_json(h.window_state().inner_size); })},
       {"outer_size", query([](ShellHost& h) { return to_json(h.window_state().outer_size); })},
       {"cursor_position", query([](ShellHost& h) { return to_json(h.cursor_position()); })},
-      {"available_monitors",
-       query([](ShellHost& h) {
+      {"available_monitors", query([](ShellHost& h) {
          nlohmann::json all = nlohmann::json::array();
          for (const MonitorInfo& m : h.monitors()) all.push_back(to_json(m));
          return all;

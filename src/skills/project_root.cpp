@@ -109,12 +109,7 @@ std::optional<std::filesystem::path> find_project_root(const std::filesystem::pa
   }
 }
 
-std::uint64_t now_secs() {
-  const std::int64_t ns = platform::unix_now_ns();
-  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns / 1'000'000'000);
-}
-
-std::string relative_age(std::uint64_t ts) { return relative_age(ts, now_secs()); }
+std::string relative_age(std::uint64_t ts) { return relative_age(ts, platform::now_secs()); }
 
 std::string relative_age(std::uint64_t ts, std::uint64_t now) {
   if (ts == 0) return "—";

@@ -1,5 +1,5 @@
-// Where the current project is, the clock in whole seconds, and the short age
-// text shown for a skill's newest change.
+// Where the current project is, and the short age text shown for a skill's
+// newest change.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,6 @@ bool same_path_text(std::string_view a, std::string_view b);
 // counts, and so do trailing ones. A share is its own root: the search never
 // walks on to the server or to the current drive's root.
 bool is_drive_or_share_root(std::string_view path);
-
-// Whole seconds since 1970-01-01 00:00:00 UTC; 0 when the clock reads earlier.
-std::uint64_t now_secs();
 
 // The age of Unix time `ts` against the clock: "just now", "5m", "3h", "2d",
 // "1w", "4mo", "2y"; "—" for 0. A time in the future is "just now".

@@ -149,15 +149,8 @@ TEST(RelativeAge, Table) {
   EXPECT_EQ(relative_age(now + 100, now), "just now");
   EXPECT_EQ(relative_age(5, 0), "just now");  // a clock before 1970 reads 0
   EXPECT_EQ(relative_age(0), "—");
-  EXPECT_EQ(relative_age(now_secs() + 3600), "just now");
-  EXPECT_EQ(relative_age(now_secs() - 7200), "2h");
-}
-
-TEST(NowSecs, WholeSecondsOfTheClock) {
-  const std::uint64_t before = static_cast<std::uint64_t>(platform::unix_now_ns() / 1'000'000'000);
-  const std::uint64_t got = now_secs();
-  EXPECT_GE(got, before);
-  EXPECT_LE(got, before + 1);
+  EXPECT_EQ(relative_age(platform::now_secs() + 3600), "just now");
+  EXPECT_EQ(relative_age(platform::now_secs() - 7200), "2h");
 }
 
 }  // namespace

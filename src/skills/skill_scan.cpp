@@ -125,9 +125,8 @@ std::vector<PluginRoot> parse_plugin_list(std::string_view bytes) {
 }
 
 std::vector<PluginRoot> read_plugin_list(const std::filesystem::path& home) {
-  const Result<std::string> bytes =
-      platform::read_regular_file(home / ".claude" / "plugins" / "installed_plugins.json",
-                                  platform::MAX_CONFIG_FILE_BYTES);
+  const Result<std::string> bytes = platform::read_regular_file(
+      home / ".claude" / "plugins" / "installed_plugins.json", platform::MAX_CONFIG_FILE_BYTES);
   if (!bytes) return {};
   return parse_plugin_list(*bytes);
 }

@@ -24,7 +24,8 @@ inline constexpr std::string_view kNpmCodexShim =
     "  SET PATHEXT=%PATHEXT:;.JS;=;%\r\n"
     ")\r\n"
     "\r\n"
-    "endLocal & goto #_undefined_# 2>NUL || title %COMSPEC% & \"%_prog%\"  \"%dp0%\\node_modules\\@openai\\codex\\bin\\codex.js\" %*\r\n";
+    "endLocal & goto #_undefined_# 2>NUL || title %COMSPEC% & \"%_prog%\"  "
+    "\"%dp0%\\node_modules\\@openai\\codex\\bin\\codex.js\" %*\r\n";
 
 // The entry script it names, relative to its own folder.
 inline constexpr std::string_view kNpmCodexEntry = "node_modules\\@openai\\codex\\bin\\codex.js";

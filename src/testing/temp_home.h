@@ -74,5 +74,4 @@ std::string read_text(const std::filesystem::path& path);
 // the system's separator.
 std::set<std::string> relative_tree(const std::filesystem::path& root);
 
-
 }  // namespace morvane::testing

@@ -50,8 +50,9 @@ std::filesystem::path make_temp_dir() {
 std::optional<std::string> get_env(const char* name) {
   const std::wstring wide = widen(name);
   const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
-  if (n == 0) return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
-                                                                 : std::optional<std::string>("");
+  if (n == 0)
+    return ::GetLastError() == ERROR_ENVVAR_NOT_FOUND ? std::nullopt
+                                                      : std::optional<std::string>("");
   std::wstring value(n, L'\0');
   const DWORD got = ::GetEnvironmentVariableW(wide.c_str(), value.data(), n);
   value.resize(got);
@@ -68,10 +69,9 @@ void set_env(const char* name, const std::optional<std::string>& value) {
 }
 
 void set_mtime(const std::filesystem::path& path, long long unix_seconds) {
-  HANDLE h = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+  HANDLE h = ::CreateFileW(
+      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
   const auto ticks = static_cast<ULONGLONG>((unix_seconds + 11'644'473'600LL) * 10'000'000LL);
   FILETIME t{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};

@@ -1,12 +1,13 @@
 // unicode.h without ICU: White_Space and the full default lower-casing from
 // tables generated out of ICU (unicode_tables.h), for targets that have no
 // ICU build. Its answers are checked against ICU code point by code point.
+#include "text/unicode_tables.h"
+
 #include <algorithm>
 #include <span>
 
-#include "text/unicode.h"
 #include "text/scalar.h"
-#include "text/unicode_tables.h"
+#include "text/unicode.h"
 
 namespace morvane::text {
 namespace {
@@ -17,8 +18,9 @@ using detail::previous_scalar;
 constexpr char32_t kCapitalSigma = 0x03A3;
 
 bool in_ranges(std::span<const tables::CodeRange> ranges, char32_t c) {
-  const auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
-                                   [](char32_t v, const tables::CodeRange& r) { return v < r.first; });
+  const auto it =
+      std::upper_bound(ranges.begin(), ranges.end(), c,
+                       [](char32_t v, const tables::CodeRange& r) { return v < r.first; });
   return it != ranges.begin() && c <= std::prev(it)->last;
 }
 
@@ -51,9 +53,9 @@ bool cased_letter_after(std::string_view s, std::size_t i) {
 
 const tables::LowerMapping* lower_mapping(char32_t c) {
   const std::span<const tables::LowerMapping> all(tables::kLower, tables::kLower_count);
-  const auto it = std::lower_bound(
-      all.begin(), all.end(), c,
-      [](const tables::LowerMapping& m, char32_t v) { return m.code_point < v; });
+  const auto it =
+      std::lower_bound(all.begin(), all.end(), c,
+                       [](const tables::LowerMapping& m, char32_t v) { return m.code_point < v; });
   return it != all.end() && it->code_point == c ? &*it : nullptr;
 }
 

@@ -1,8 +1,8 @@
 // The ICU-free implementation (unicode_tables.cpp) against ICU itself, over
 // every code point and over texts built around capital sigmas.
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <string>
@@ -67,11 +67,11 @@ TEST(UnicodeTables, EveryCodePointAgreesWithIcu) {
 // (one of them cased as well), spaces and digits.
 TEST(UnicodeTables, FinalSigmaContextsAgreeWithIcu) {
   const std::vector<std::string> alphabet = {
-      "\xCE\xA3",  // capital sigma
-      "A",         "\xCE\xB1",  // cased
-      "'",         "\xCC\x81",  // case-ignorable: apostrophe, combining acute
-      "\xCD\x85",  // combining ypogegrammeni: cased and case-ignorable
-      " ",         "1",
+      "\xCE\xA3",              // capital sigma
+      "A",        "\xCE\xB1",  // cased
+      "'",        "\xCC\x81",  // case-ignorable: apostrophe, combining acute
+      "\xCD\x85",              // combining ypogegrammeni: cased and case-ignorable
+      " ",        "1",
   };
   std::vector<std::string> texts = {""};
   for (int length = 1; length <= 5; ++length) {
@@ -88,7 +88,10 @@ TEST(UnicodeTables, FinalSigmaContextsAgreeWithIcu) {
 
 TEST(UnicodeTables, TrimAndWordsUseTheTables) {
   EXPECT_EQ(trim("\xE3\x80\x80 x\xC2\xA0y \xE2\x80\xA8"), "x\xC2\xA0y");
-  EXPECT_EQ(count_words("a\xC2\xA0" "b\xE2\x80\x83" "c"), 3u);
+  EXPECT_EQ(count_words("a\xC2\xA0"
+                        "b\xE2\x80\x83"
+                        "c"),
+            3u);
   EXPECT_TRUE(is_blank("\xE2\x80\x83\t"));
   EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");
 }

@@ -15,12 +15,16 @@ constexpr DecodeCase kDecode[] = {
     {"plain ascii", "plain ascii"},
     {"caf\xC3\xA9", "caf\xC3\xA9"},
     {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-    {"a\xFF" "b", "a" R "b"},
-    {"\xC0\x80", R R},                       // overlong: C0 is never a lead
-    {"\xE2\x82", R},                         // truncated three-byte: one maximal subpart
-    {"\xE2\x82" "A", R "A"},
-    {"\xED\xA0\x80", R R R},                 // surrogate: ED A0 is not a valid pair
-    {"\xF4\x90\x80\x80", R R R R},           // above U+10FFFF
+    {"a\xFF"
+     "b",
+     "a" R "b"},
+    {"\xC0\x80", R R},  // overlong: C0 is never a lead
+    {"\xE2\x82", R},    // truncated three-byte: one maximal subpart
+    {"\xE2\x82"
+     "A",
+     R "A"},
+    {"\xED\xA0\x80", R R R},        // surrogate: ED A0 is not a valid pair
+    {"\xF4\x90\x80\x80", R R R R},  // above U+10FFFF
     {"\xF0\x9F\x98", R},
     {"\xF0\x9F\x98\xF0\x9F\x98\x80", R "\xF0\x9F\x98\x80"},
     {"\x80\x80", R R},

@@ -9,8 +9,12 @@
 #include <memory>
 #include <utility>
 
+#include "platform/posix/write_all.h"
+
 namespace morvane::platform {
 namespace {
+
+using posix::write_all;
 
 struct FdCloser {
   int fd;
@@ -22,18 +26,6 @@ struct FdCloser {
 bool is_directory_following_links(const std::filesystem::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Result<void> write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(error_text(errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 // Copies by read and write, for file systems that refuse copy_file_range.
@@ -149,4 +141,19 @@ Result<std::vector<ListedName>> list_names(const std::filesystem::path& path) {
   return names;
 }
 
+namespace posix {
+
+Result<void> write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(error_text(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace posix
 }  // namespace morvane::platform

@@ -98,11 +98,4 @@ std::string error_text(int error_number) {
   return std::string(text) + " (os error " + std::to_string(error_number) + ")";
 }
 
-std::optional<std::filesystem::path> current_dir() {
-  std::error_code ec;
-  auto dir = std::filesystem::current_path(ec);
-  if (ec) return std::nullopt;
-  return dir;
-}
-
 }  // namespace morvane::platform

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/write_all.h"
+
 namespace morvane::platform {
 namespace {
+
+using posix::write_all;
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -50,18 +54,6 @@ Result<Fd> open_parent(int root, const std::filesystem::path& relative, bool cre
     current = std::move(*child);
   }
   return current;
-}
-
-Result<void> write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(error_text(errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace

@@ -16,9 +16,7 @@ namespace {
 // A name no other writer uses: this process's id and a counter.
 std::filesystem::path temp_name(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
-  std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter++) + ".tmp";
-  return path.parent_path() / name;
+  return replace_temp_path(path, static_cast<std::uint64_t>(::getpid()), counter++);
 }
 
 // Creates the temporary file exclusively, so a leftover from a crashed run

@@ -1,10 +1,11 @@
 #include "platform/arguments.h"
 
+#include <windows.h>  // before shellapi.h, which needs it
+#include <shellapi.h>
+
 #include <memory>
 
-#include "platform/win32/wide.h"  // windows.h, which shellapi.h needs before it
-
-#include <shellapi.h>
+#include "platform/win32/wide.h"
 
 namespace morvane::platform {
 

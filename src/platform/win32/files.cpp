@@ -64,8 +64,7 @@ Result<void> make_directories(const std::filesystem::path& path) {
 }
 
 // Windows has no permission bits to set: a script is written like any file.
-Result<void> write_whole_file(const std::filesystem::path& path, std::string_view data,
-                              FileMode) {
+Result<void> write_whole_file(const std::filesystem::path& path, std::string_view data, FileMode) {
   Handle out(::CreateFileW(win32::long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.valid()) return fail(win32::last_error_text());

@@ -51,7 +51,8 @@ void remove_children(const std::wstring& dir, FirstError& first) {
     const std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const bool reparse = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    children.push_back({std::wstring(name), {data.dwFileAttributes, reparse ? data.dwReserved0 : 0}});
+    children.push_back(
+        {std::wstring(name), {data.dwFileAttributes, reparse ? data.dwReserved0 : 0}});
   } while (::FindNextFileW(find, &data));
   if (::GetLastError() != ERROR_NO_MORE_FILES) first.note(::GetLastError());
   ::FindClose(find);

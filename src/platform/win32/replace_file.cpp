@@ -12,10 +12,7 @@ namespace {
 // exclusively so a leftover from a crashed run is never written through.
 std::filesystem::path temp_name(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
-  std::wstring name = L"." + path.filename().native() + L"." +
-                      std::to_wstring(::GetCurrentProcessId()) + L"." +
-                      std::to_wstring(counter++) + L".tmp";
-  return path.parent_path() / name;
+  return replace_temp_path(path, ::GetCurrentProcessId(), counter++);
 }
 
 bool write_all(HANDLE h, std::string_view data) {

@@ -14,10 +14,10 @@
 
 namespace morvane::platform::win32 {
 
-inline constexpr std::uint32_t kAttributeDirectory = 0x10;     // FILE_ATTRIBUTE_DIRECTORY
-inline constexpr std::uint32_t kAttributeReparsePoint = 0x400; // FILE_ATTRIBUTE_REPARSE_POINT
-inline constexpr std::uint32_t kTagSymlink = 0xA000000C;       // IO_REPARSE_TAG_SYMLINK
-inline constexpr std::uint32_t kTagMountPoint = 0xA0000003;    // junctions and mount points
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;      // FILE_ATTRIBUTE_DIRECTORY
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
+inline constexpr std::uint32_t kTagSymlink = 0xA000000C;        // IO_REPARSE_TAG_SYMLINK
+inline constexpr std::uint32_t kTagMountPoint = 0xA0000003;     // junctions and mount points
 
 // What the listing says about one entry: its attributes and, for a reparse
 // point, its tag.

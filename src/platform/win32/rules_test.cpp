@@ -29,7 +29,10 @@ const EntryCase kEntries[] = {
     {"directory symlink", {kDir | kReparse, kTagSymlink}, true, false, Removal::kDirectoryLink},
     {"file symlink", {kReparse, kTagSymlink}, true, false, Removal::kFile},
     {"deduplicated file", {kReparse, kDedup}, false, false, Removal::kFile},
-    {"directory with a non-surrogate tag", {kDir | kReparse, kDedup}, false, true,
+    {"directory with a non-surrogate tag",
+     {kDir | kReparse, kDedup},
+     false,
+     true,
      Removal::kDirectoryLink},
     {"tag without the reparse attribute", {kDir, kTagSymlink}, false, true, Removal::kTree},
 };
@@ -52,9 +55,9 @@ TEST(Win32Rules, FileTimesAroundTheUnixEpoch) {
   const Case cases[] = {
       {kEpoch, 0, 0},
       {kEpoch + 15'000'001, 1, 500'000'100},
-      {kEpoch - 1, -1, 999'999'900},          // 100 ns before 1970
+      {kEpoch - 1, -1, 999'999'900},  // 100 ns before 1970
       {kEpoch - 10'000'000, -1, 0},
-      {0, -11'644'473'600, 0},                // 1601-01-01
+      {0, -11'644'473'600, 0},  // 1601-01-01
   };
   for (const Case& c : cases) {
     const FileTime t = file_time_from_ticks(c.ticks);
@@ -119,8 +122,7 @@ TEST(Win32Rules, PowerShellNativeArgumentsReachTheProgramWhole) {
     const std::vector<std::string> values = {form};
     const std::vector<std::string> got = testing::parse_command_line(
         testing::powershell51_command_line("C:\\Program Files\\x\\claude.exe", values));
-    EXPECT_EQ(got, (std::vector<std::string>{"C:\\Program Files\\x\\claude.exe", c.arg}))
-        << c.arg;
+    EXPECT_EQ(got, (std::vector<std::string>{"C:\\Program Files\\x\\claude.exe", c.arg})) << c.arg;
   }
 }
 

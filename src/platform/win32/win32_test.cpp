@@ -2,8 +2,8 @@
 // status, reading, removal, the environment, the clock, the claude runner
 // through cmd and the launch terminal with stand-ins for Windows Terminal
 // and PowerShell that record how they were started.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shellapi.h>
 
 #include <chrono>
@@ -31,9 +31,9 @@
 namespace morvane::platform {
 namespace {
 
+using morvane::testing::read_text;
 using morvane::testing::ScopedEnv;
 using morvane::testing::TempDir;
-using morvane::testing::read_text;
 using morvane::testing::write_file;
 namespace fs = std::filesystem;
 
@@ -96,8 +96,7 @@ TEST(Win32Files, StatusReadingWritingAndErrors) {
   EXPECT_EQ(file_kind(tmp.path()), FileKind::kDirectory);
   EXPECT_EQ(file_kind(tmp / "none"), FileKind::kMissing);
   EXPECT_EQ(read_regular_file(tmp / "f", 10).value(), "abc");
-  EXPECT_EQ(read_regular_file(tmp / "none", 10).error(),
-            error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(read_regular_file(tmp / "none", 10).error(), error_text(ERROR_FILE_NOT_FOUND));
 
   auto status = item_status(tmp / "f");
   ASSERT_TRUE(status);
@@ -136,8 +135,7 @@ TEST(Win32Files, RemoveTreeTakesEverythingAndReportsAMissingTop) {
   ::SetFileAttributesW((tmp / "tree" / "ro").c_str(), FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(remove_tree(tmp / "tree"));
   EXPECT_FALSE(fs::exists(tmp / "tree"));
-  EXPECT_EQ(remove_tree(tmp / "tree").error(),
-            error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(remove_tree(tmp / "tree").error(), error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Win32Env, ReadsWideValuesStrictly) {
@@ -162,7 +160,10 @@ TEST(Win32Clock, HundredNanosecondTicks) {
 }
 
 TEST(Win32Paths, LonelySurrogatesBecomeReplacements) {
-  EXPECT_EQ(path_text(fs::path(L"C:\\a\xD800" L"b")), "C:\\a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(path_text(fs::path(L"C:\\a\xD800"
+                               L"b")),
+            "C:\\a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(path_text(fs::path(L"\xD83D\xDE00")), "\xF0\x9F\x98\x80");
 }
 
@@ -205,7 +206,8 @@ void make_recorder(const fs::path& exe) {
   // Built beside the test program.
   wchar_t test_exe[MAX_PATH];
   const DWORD n = ::GetModuleFileNameW(nullptr, test_exe, MAX_PATH);
-  const fs::path self = fs::path(std::wstring(test_exe, n)).parent_path() / "morvane_test_recorder.exe";
+  const fs::path self =
+      fs::path(std::wstring(test_exe, n)).parent_path() / "morvane_test_recorder.exe";
   fs::create_directories(exe.parent_path());
   fs::copy_file(self, exe, fs::copy_options::overwrite_existing);
 }
@@ -237,16 +239,11 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
   }
   const std::string wt = wait_for(tmp / "both" / "started.txt");
   const std::string base = path_text(tmp.path());
-  const std::vector<std::string> wt_args = {"-d",
-                                            base + "\\my work\\;1",
-                                            "--",
-                                            "powershell",
-                                            "-NoProfile",
-                                            "-ExecutionPolicy",
-                                            "Bypass",
-                                            "-NoExit",
-                                            "-File",
-                                            base + "\\run\\;x\\launcher.ps1"};
+  const std::vector<std::string> wt_args = {"-d",         base + "\\my work\\;1",
+                                            "--",         "powershell",
+                                            "-NoProfile", "-ExecutionPolicy",
+                                            "Bypass",     "-NoExit",
+                                            "-File",      base + "\\run\\;x\\launcher.ps1"};
   EXPECT_EQ(wt.substr(0, wt.find('\n')), win32::command_line("wt.exe", wt_args));
 
   make_recorder(tmp / "shell-only" / "powershell.exe");
@@ -255,8 +252,8 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
     ASSERT_TRUE(open_terminal(script, work, path_text(work)));
   }
   const std::string ps = wait_for(tmp / "shell-only" / "started.txt");
-  const std::vector<std::string> ps_args = {"-NoProfile", "-ExecutionPolicy", "Bypass",
-                                            "-NoExit", "-File", path_text(script)};
+  const std::vector<std::string> ps_args = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit",
+                                            "-File",      path_text(script)};
   EXPECT_EQ(ps, win32::command_line("powershell", ps_args) + "\n" + path_text(work) + "\n")
       << "a new console in the working directory";
 
@@ -299,17 +296,25 @@ std::vector<std::string> system_parse(const std::string& line) {
 // The model of the command-line parser the tests on every system use reads
 // what the system's own reads, for every form a launch writes.
 TEST(Win32CommandLine, TheParserModelReadsWhatTheSystemReads) {
-  const std::vector<std::string> texts = {
-      R"({"disableBundledSkills":true})", "say \"hi there\"", "C:\\dir\\", "C:\\my dir\\",
-      "a\\\"b", "", "M\u00fcller \u0412\u0430\u0434\u0438\u043c", "A&B", "%PATH%",
-      "\"x\" & y", "^", "line\nnext", "\\\\\"\\"};
+  const std::vector<std::string> texts = {R"({"disableBundledSkills":true})",
+                                          "say \"hi there\"",
+                                          "C:\\dir\\",
+                                          "C:\\my dir\\",
+                                          "a\\\"b",
+                                          "",
+                                          "M\u00fcller \u0412\u0430\u0434\u0438\u043c",
+                                          "A&B",
+                                          "%PATH%",
+                                          "\"x\" & y",
+                                          "^",
+                                          "line\nnext",
+                                          "\\\\\"\\"};
   for (const std::string& text : texts) {
     const std::vector<std::string> values = {win32::powershell_native_argument(text), "tail"};
     const std::string line =
         morvane::testing::powershell51_command_line("C:\\x y\\claude.exe", values);
     EXPECT_EQ(system_parse(line), morvane::testing::parse_command_line(line)) << line;
-    EXPECT_EQ(system_parse(line),
-              (std::vector<std::string>{"C:\\x y\\claude.exe", text, "tail"}))
+    EXPECT_EQ(system_parse(line), (std::vector<std::string>{"C:\\x y\\claude.exe", text, "tail"}))
         << line;
     const std::vector<std::string> plain = {text, "tail"};
     const std::string standard = win32::command_line("claude.exe", plain);

@@ -16,8 +16,7 @@ std::optional<std::string> from_base64(std::string_view text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
   std::size_t len = 0;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &len, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
+                        text.size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
     return std::nullopt;
   }
   out.resize(len);
@@ -106,8 +105,8 @@ Result<Signature> parse_signature(const PublicKey& key, std::string_view file_ba
   auto global = from_base64((*lines)[3]);
   if (!global || global->size() != 64) return fail("the signature's global signature is malformed");
   const std::string trusted = std::string(raw->data() + 10, 64) + parsed.trusted_comment;
-  if (crypto_sign_verify_detached(bytes(*global), bytes(trusted), trusted.size(),
-                                  key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(bytes(*global), bytes(trusted), trusted.size(), key.key.data()) !=
+      0) {
     return fail("the signature's trusted comment does not verify");
   }
   return parsed;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/updater/update_fixture.h"
+#include "testing/update_server.h"
 
 namespace morvane::updater {
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <mutex>
 
-#include "shell/updater/minisign.h"
 #include "base/json_parse.h"
 #include "base/semver.h"
+#include "shell/updater/minisign.h"
 
 namespace morvane::updater {
 namespace {

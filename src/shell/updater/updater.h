@@ -4,7 +4,8 @@
 //
 // The feed is a JSON release description:
 //   {"version": "0.2.0", "notes": "…", "pub_date": "2026-12-01T00:00:00Z",
-//    "platforms": {"linux-x86_64": {"url": "https://…", "signature": "<Base64 of the .minisig file>"},
+//    "platforms": {"linux-x86_64": {"url": "https://…", "signature": "<Base64 of the .minisig
+//    file>"},
 //                  "windows-x86_64": {…}}}
 //
 // Everything here blocks; the shell runs it on a worker thread.
@@ -14,10 +15,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "base/result.h"
 
@@ -45,7 +45,7 @@ struct UpdaterConfig {
   std::string pubkey;           // Base64 of a minisign public key file
   std::string current_version;  // the running program's version
   std::string platform;         // the feed's platform key, e.g. "linux-x86_64"
-  std::string ca_file;          // certificates to trust instead of the system's; "" for the system's
+  std::string ca_file;  // certificates to trust instead of the system's; "" for the system's
   std::filesystem::path executable;  // the file an install replaces
   DownloadLimits limits = default_limits();
 };

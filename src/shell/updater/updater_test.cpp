@@ -1,16 +1,16 @@
 #include "shell/updater/updater.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <future>
+#include <thread>
 
-#include "shell/updater/update_fixture.h"
+#include "testing/update_server.h"
 
 namespace morvane::updater {
 namespace {
@@ -269,8 +269,8 @@ TEST_F(Updater, TheSignatureMustNameTheOfferedReleaseAndThisPlatform) {
 
   // The comment that names the release and the platform installs.
   config_.platform = "windows-x86_64";
-  ASSERT_TRUE(download_and_install(config_, update_for("pkg", "package.windows.minisig"),
-                                   [](auto&) {}));
+  ASSERT_TRUE(
+      download_and_install(config_, update_for("pkg", "package.windows.minisig"), [](auto&) {}));
   EXPECT_EQ(run_target(), "new version");
 }
 
@@ -304,12 +304,12 @@ TEST_F(Updater, APackageStreamsToDiskAndPastItsCapIsRefused) {
   std::uint64_t received = 0;
   Result<void> installed;
   auto growth = peak_growth_kib([&] {
-    installed = download_and_install(config_, update_for("pkg-big", "big.minisig"),
-                                     [&](const json& e) {
-                                       if (e["event"] == "Progress") {
-                                         received += e["data"]["chunkLength"].get<std::uint64_t>();
-                                       }
-                                     });
+    installed =
+        download_and_install(config_, update_for("pkg-big", "big.minisig"), [&](const json& e) {
+          if (e["event"] == "Progress") {
+            received += e["data"]["chunkLength"].get<std::uint64_t>();
+          }
+        });
   });
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(received, std::filesystem::file_size(fixture_->dir() / "big"));
@@ -323,8 +323,8 @@ TEST_F(Updater, APackageStreamsToDiskAndPastItsCapIsRefused) {
   fixture_->server().route("pkg-announced", test::streamed_body(64 * kMiB, true));
   for (const char* package : {"pkg-endless", "pkg-announced"}) {
     growth = peak_growth_kib([&] {
-      installed = download_and_install(config_, update_for(package, "package.minisig"),
-                                       [](auto&) {});
+      installed =
+          download_and_install(config_, update_for(package, "package.minisig"), [](auto&) {});
     });
     ASSERT_FALSE(installed) << package;
     EXPECT_EQ(installed.error(), "the package is larger than 8 MiB");
@@ -379,8 +379,7 @@ TEST(CurrentExecutable, StillNamesTheFileAfterItWasReplaced) {
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(100ms);
   std::filesystem::rename(dir / "sleeper.new", program);
-  const auto link =
-      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
+  const auto link = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   EXPECT_TRUE(link.ends_with(" (deleted)")) << link;

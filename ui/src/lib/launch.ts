@@ -1,7 +1,7 @@
 import * as shell from './shell';
 import { holdClicks } from './clickGuard';
 import { isHeadless } from './loadouts';
-import { chooseDirectory, logError, page } from './state.svelte';
+import { chooseDirectory, logError, page, whileOut } from './state.svelte';
 import type { Loadout } from './types';
 
 /** Whether an unattended launch into a configured directory needs the user's word first. */
@@ -68,21 +68,20 @@ export async function startLaunch(): Promise<void> {
     page.launchError = TRUST_ERROR;
     return;
   }
-  page.launchBusy = true;
   page.launchError = '';
-  try {
-    const answer = await shell.launchAgent(
-      loadout.id,
-      page.launchWorkdir !== '' ? page.launchWorkdir : null,
-      page.trustConfirmed
-    );
-    page.toastText = answer;
-    page.launching = null;
-    page.trustConfirmed = false;
-  } catch (error) {
-    if (page.launching === loadout) page.launchError = String(error);
-  } finally {
-    page.launchBusy = false;
-    holdClicks();
-  }
+  await whileOut('launch', async () => {
+    try {
+      const answer = await shell.launchAgent(
+        loadout.id,
+        page.launchWorkdir !== '' ? page.launchWorkdir : null,
+        page.trustConfirmed
+      );
+      page.toastText = answer;
+      page.launching = null;
+      page.trustConfirmed = false;
+    } catch (error) {
+      if (page.launching === loadout) page.launchError = String(error);
+    }
+  });
+  holdClicks();
 }

@@ -1,6 +1,6 @@
 import * as shell from './shell';
 import { holdClicks } from './clickGuard';
-import { page, reloadProfiles } from './state.svelte';
+import { page, reloadProfiles, whileOut } from './state.svelte';
 import type { Loadout, McpServerInfo, SkillInfo } from './types';
 
 export function templateList(profiles: readonly Loadout[]): Loadout[] {
@@ -123,30 +123,22 @@ export function openEditor(loadout: Loadout | null, newId?: () => string): void 
   page.editing = copy;
 }
 
-// A second press while the first one's call is still out does nothing: it would only save the
-// same copy again, or fail to delete what the first press is deleting.
-let saving = false;
-const deleting = new Set<string>();
-
 /**
  * Sends the working copy exactly as edited; the list changes only through the reload. Closing
  * the editor and the reload both move what lies under the pointer, so each holds clicks back.
  */
 export async function saveLoadout(): Promise<void> {
   const copy = page.editing;
-  if (copy === null || saving) return;
+  if (copy === null || page.callsOut.has('save')) return;
   if (copy.name.trim() === '') {
     page.toastText = 'Name is missing.';
     return;
   }
-  saving = true;
   try {
-    await shell.saveProfile(JSON.parse(JSON.stringify(copy)));
+    await whileOut('save', () => shell.saveProfile(JSON.parse(JSON.stringify(copy))));
   } catch (error) {
     page.toastText = `Save failed: ${error}`;
     return;
-  } finally {
-    saving = false;
   }
   page.editing = null;
   holdClicks();
@@ -157,13 +149,12 @@ export async function saveLoadout(): Promise<void> {
 
 /**
  * Deletes at once, with no confirmation; the reflowed list holds clicks back. Answers whether the
- * loadout was deleted. A press made while its delete or the reload after it is still out does
- * nothing: it would only fail to delete what is being deleted.
+ * loadout was deleted. The delete stays out until the reload after it is in.
  */
 export async function deleteLoadout(loadout: Loadout): Promise<boolean> {
-  if (deleting.has(loadout.id)) return false;
-  deleting.add(loadout.id);
-  try {
+  const key = `delete ${loadout.id}` as const;
+  if (page.callsOut.has(key)) return false;
+  const deleted = await whileOut(key, async () => {
     try {
       await shell.deleteProfile(loadout.id);
     } catch (error) {
@@ -171,9 +162,9 @@ export async function deleteLoadout(loadout: Loadout): Promise<boolean> {
       return false;
     }
     await reloadProfiles();
-  } finally {
-    deleting.delete(loadout.id);
-  }
+    return true;
+  });
+  if (!deleted) return false;
   holdClicks();
   page.toastText = `"${loadout.name}" deleted.`;
   return true;

@@ -82,20 +82,11 @@ export async function launchAgent(
 export const minimizeWindow = () => invoke('window:minimize');
 export const toggleMaximizeWindow = () => invoke('window:toggle_maximize');
 export const closeWindow = () => invoke('window:close');
-export const startDragging = () => invoke('window:start_dragging');
 
 // Application data.
 
 export async function appVersion(): Promise<string> {
   return text('app:version', await invoke('app:version'));
-}
-
-export async function appName(): Promise<string> {
-  return text('app:name', await invoke('app:name'));
-}
-
-export async function appIdentifier(): Promise<string> {
-  return text('app:identifier', await invoke('app:identifier'));
 }
 
 /**
@@ -110,10 +101,6 @@ export async function openDirectoryDialog(
   return typeof answer === 'string' ? answer : null;
 }
 
-export const openUrl = (url: string) => invoke('opener:open_url', { url });
-export const revealItemInDir = (path: string) => invoke('opener:reveal_item_in_dir', { path });
-
-export const exitApp = (code: number) => invoke('process:exit', { code });
 export const restartApp = () => invoke('process:restart');
 
 /** An update the feed offers; `rid` names it for the download. */

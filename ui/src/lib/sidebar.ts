@@ -1,4 +1,5 @@
-// The sidebar's wording, kept apart from its drawing so it can be tested.
+// The sidebar's wording and emblem, kept apart from its drawing so they can be tested.
+import emblemSvg from '$icons/emblem.svg?raw';
 import type { ViewKey } from './types';
 
 export interface NavEntry {
@@ -26,3 +27,17 @@ export function versionLine(version: string): { text: string; title: string } {
   const number = VERSION_NUMBER.exec(version)?.[0] ?? version;
   return { text: `claude ${number} · read-only`, title: `claude ${version} · read-only` };
 }
+
+/** The shapes inside a picture's `<svg>` element, without the element itself. */
+export function svgShapes(svg: string): string {
+  const open = /<svg\b[^>]*>/.exec(svg);
+  const close = svg.lastIndexOf('</svg>');
+  if (open === null || close < open.index) return '';
+  return svg.slice(open.index + open[0].length, close).trim();
+}
+
+/**
+ * The application icon's picture, read from its source file when the page is built, so the
+ * sidebar shows whatever the icons are made from.
+ */
+export const EMBLEM_SHAPES = svgShapes(emblemSvg);

@@ -5,6 +5,9 @@ import { SvelteSet } from 'svelte/reactivity';
 import * as shell from './shell';
 import type { HealthIssue, Loadout, McpServerInfo, Point, SkillInfo, ViewKey } from './types';
 
+/** What a call to the back end acts on: the launch, the editor's save, one loadout's delete. */
+export type CallKey = 'launch' | 'save' | `delete ${string}`;
+
 export interface MainPageState {
   view: ViewKey;
   density: 'cards' | 'list';
@@ -28,6 +31,9 @@ export interface MainPageState {
   launchWorkdir: string;
   preflightLabels: string[];
   trustConfirmed: boolean;
+  /** The calls still out. A second press while its call is out does nothing (see `whileOut`). */
+  callsOut: SvelteSet<CallKey>;
+  /** Whether the launch is out: its entry in `callsOut`, named for the dialog's button. */
   launchBusy: boolean;
   launchError: string;
   toastText: string;
@@ -57,6 +63,7 @@ function initialState(): MainPageState {
     launchWorkdir: '',
     preflightLabels: [],
     trustConfirmed: false,
+    callsOut: new SvelteSet<CallKey>(),
     launchBusy: false,
     launchError: '',
     toastText: ''
@@ -77,7 +84,21 @@ function withRawSkillList(state: MainPageState): MainPageState {
   });
 }
 
-export const page: MainPageState = $state(withRawSkillList(initialState()));
+// `launchBusy` stands for the launch's key in `callsOut`. It goes through `page`: a reset puts a
+// fresh set into the page, and the first object would still name the old one.
+function withLaunchBusy(state: MainPageState): MainPageState {
+  return Object.defineProperty(state, 'launchBusy', {
+    get: () => page.callsOut.has('launch'),
+    set: (busy: boolean) => {
+      if (busy) page.callsOut.add('launch');
+      else page.callsOut.delete('launch');
+    },
+    enumerable: true,
+    configurable: true
+  });
+}
+
+export const page: MainPageState = $state(withLaunchBusy(withRawSkillList(initialState())));
 
 /** Puts every value back to its start; tests use it between cases. */
 export function resetPage(): void {
@@ -164,5 +185,19 @@ export async function chooseDirectory(current: string): Promise<string | null> {
   } catch (error) {
     logError('dialog:open', error);
     return null;
+  }
+}
+
+/**
+ * Holds `key` in `page.callsOut` until `work` settles, and answers what it answers. A press that
+ * finds its key out does nothing: it would only send the same launch or save again, or fail to
+ * delete what the first press is deleting.
+ */
+export async function whileOut<T>(key: CallKey, work: () => Promise<T>): Promise<T> {
+  page.callsOut.add(key);
+  try {
+    return await work();
+  } finally {
+    page.callsOut.delete(key);
   }
 }

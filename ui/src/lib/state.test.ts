@@ -1,6 +1,15 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, skill } from './testing/fake-shell';
-import { chooseDirectory, closeOverlays, originOf, page, reloadProfiles, resetPage, startLoads } from './state.svelte';
+import {
+  chooseDirectory,
+  closeOverlays,
+  originOf,
+  page,
+  reloadProfiles,
+  resetPage,
+  startLoads,
+  whileOut
+} from './state.svelte';
 
 beforeEach(() => {
   resetPage();
@@ -104,5 +113,36 @@ describe('chooseDirectory', () => {
   it('gives none when the picker fails', async () => {
     installFakeShell({});
     expect(await chooseDirectory('/x')).toBeNull();
+  });
+});
+
+describe('calls still out', () => {
+  it('holds a key while its call runs and lets it go however the call ends', async () => {
+    let answer!: (value: string) => void;
+    let refuse!: (error: string) => void;
+    const saving = whileOut('save', () => new Promise<string>((resolve) => (answer = resolve)));
+    const deleting = whileOut('delete a', () => new Promise<string>((_, reject) => (refuse = reject)));
+    expect([...page.callsOut]).toEqual(['save', 'delete a']);
+    expect(page.launchBusy).toBe(false);
+    refuse('profile not found: a');
+    await expect(deleting).rejects.toBe('profile not found: a');
+    expect([...page.callsOut]).toEqual(['save']);
+    answer('saved');
+    expect(await saving).toBe('saved');
+    expect(page.callsOut.size).toBe(0);
+  });
+
+  it('shows the launch as busy exactly while its key is out, and a reset lets every key go', async () => {
+    let answer!: () => void;
+    const launching = whileOut('launch', () => new Promise<void>((resolve) => (answer = resolve)));
+    expect(page.launchBusy).toBe(true);
+    answer();
+    await launching;
+    expect(page.launchBusy).toBe(false);
+    page.launchBusy = true;
+    expect([...page.callsOut]).toEqual(['launch']);
+    page.callsOut.add('save');
+    resetPage();
+    expect([page.launchBusy, page.callsOut.size]).toEqual([false, 0]);
   });
 });

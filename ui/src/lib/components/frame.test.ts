@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -52,6 +54,25 @@ describe('Sidebar', () => {
     flushSync();
     expect(footer()).toBe('1 Skills · 1 Server claude not found · read-only');
     expect(screen.getByRole('button', { name: /^Skills/ }).textContent).toContain('1');
+  });
+
+  it('draws the emblem from the application icon, as SVG shapes framed to its rounded square', () => {
+    const { container } = render(Sidebar);
+    const emblem = container.querySelector('svg.emblem')!;
+    expect(emblem.getAttribute('viewBox')).toBe('16 16 480 480');
+    const source = new DOMParser().parseFromString(
+      readFileSync(resolve(__dirname, '../../../../app/icons/emblem.svg'), 'utf8'),
+      'image/svg+xml'
+    );
+    const shapes = (root: Element) =>
+      [...root.children].map((el) => [el.namespaceURI, el.tagName, el.getAttribute('d') ?? el.getAttribute('rx')]);
+    expect(shapes(emblem)).toEqual(shapes(source.documentElement));
+    expect(shapes(emblem).map(([ns, tag]) => `${ns} ${tag}`)).toEqual([
+      'http://www.w3.org/2000/svg rect',
+      'http://www.w3.org/2000/svg path',
+      'http://www.w3.org/2000/svg path',
+      'http://www.w3.org/2000/svg path'
+    ]);
   });
 
   it('switches views, marks the active entry and never marks Settings', async () => {
