@@ -26,6 +26,7 @@
 #include "base/json_parse.h"
 #include "bench_sizes.h"
 #include "mcp/config_file.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -74,20 +75,6 @@ struct Input {
   std::string name;
   std::function<std::string(int)> make;
   bool from_file;  // read through read_config_file, as the listing does
-};
-
-// Keeps the median real time of each benchmark, in milliseconds.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
 };
 
 template <class Work>
@@ -144,7 +131,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  MedianReporter reporter;
+  morvane::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 

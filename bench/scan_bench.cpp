@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_sizes.h"
+#include "median_reporter.h"
 #include "skills/skill_scan.h"
 
 extern char** environ;
@@ -65,21 +66,6 @@ void run_du(const fs::path& dir) {
   waitpid(pid, &status, 0);
 }
 
-// Keeps the median real time of each benchmark, in milliseconds.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  // Colours only on a terminal.
-  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +108,7 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true);
   }
 
-  MedianReporter reporter;
+  morvane::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
