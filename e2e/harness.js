@@ -24,7 +24,7 @@
 // answerDialogs(paths | null), push(message) (a shell message to the page's
 // onMessage listeners), invoke(cmd, args) (a call from the page) and close().
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -159,4 +159,19 @@ export function invokeBackEnd(env, name, args = '{}') {
     child.stdout.on('data', (c) => (out += c));
     child.on('exit', (code) => resolve({ code, json: out ? JSON.parse(out) : undefined }));
   });
+}
+
+// The process ids below `root`, itself included, read from /proc.
+export function descendants(root) {
+  const parent = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {}
+  }
+  const out = [root];
+  for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parent) if (ppid === out[i]) out.push(pid);
+  return out;
 }

@@ -19,11 +19,11 @@
 // After the table, e2e/bench/window_start.sh prints the real window's
 // start-up figures (its own homes of 12 and 1,000 skills).
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildDir, startApp } from '../harness.js';
+import { buildDir, descendants as processTree, startApp } from '../harness.js';
 import { contentScroller } from '../scroller.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -82,17 +82,7 @@ const findScroller = `(${contentScroller})()`;
 
 // The browser's processes (this script starts one at a time): their CPU ticks and the page's renderer PSS.
 function descendants(root = process.pid) {
-  const parent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
-  }
-  const out = [root];
-  for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parent) if (ppid === out[i]) out.push(pid);
-  return out.filter((pid) => {
+  return processTree(root).filter((pid) => {
     try {
       return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('chrom');
     } catch {
