@@ -9,11 +9,14 @@
 #include "lib/dispatch_command.h"
 #include "shell/application.h"
 #include "shell/context_thread.h"
+#include "shell/gtk/painting.h"
 #include "shell/updater/updater.h"
 
 namespace morvane::shell {
 
 int run() {
+  // First, while this is the only thread: it may set the environment.
+  gtk::choose_painting();
   // Before any window exists; their failures are their own business.
   sweep_launch_runs();
   updater::sweep_abandoned_downloads(updater::current_executable());
