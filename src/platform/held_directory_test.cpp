@@ -12,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using morvane::testing::read_text;
 using morvane::testing::TempDir;
-using morvane::testing::write_file;
 
 TEST(HeldDirectory, MakesWritesAndReplacesBelowItself) {
   TempDir dir;
