@@ -17,9 +17,11 @@ function(morvane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(WIN32 AND ARG_TESTS)
     # A test file named *_posix_test.cpp holds what only a POSIX system can
-    # set up (symbolic links, permission bits, sh scripts as fake programs,
-    # the POSIX error texts); the Windows side of the same behaviour is tested
-    # by win32/*_test.cpp.
+    # set up (symbolic links, which Wine cannot make, permission bits, sh
+    # scripts as fake programs, the POSIX launcher and error texts, Linux's
+    # path limits, JSON fixtures holding a path unescaped); the Windows side
+    # of the same behaviour is tested by win32/*_test.cpp. Nothing else
+    # leaves a case out of the Windows run.
     list(FILTER ARG_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
   endif()
   if(MORVANE_BUILD_TESTS AND ARG_TESTS)
@@ -28,8 +30,7 @@ function(morvane_library name)
     target_link_libraries(${name}_test PRIVATE ${name} morvane_testing ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     if(WIN32)
       # Under Wine each start costs seconds: one test entry per binary.
-      list(JOIN MORVANE_POSIX_ONLY_CASES ":" posix_only)
-      add_test(NAME ${name} COMMAND ${name}_test --gtest_filter=-${posix_only})
+      add_test(NAME ${name} COMMAND ${name}_test)
       set_tests_properties(${name} PROPERTIES LABELS windows)
     else()
       gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit)

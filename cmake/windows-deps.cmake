@@ -45,22 +45,3 @@ if(MORVANE_BUILD_TESTS)
     target_compile_options(${target} PRIVATE -w)
   endforeach()
 endif()
-
-# Test cases left out of the Windows run, each for its fixture: the POSIX
-# launch's own shape (launcher.sh and its text, the x-terminal-emulator and
-# xterm arguments, a terminal that runs the script: LaunchAgent), symbolic
-# links, which Wine cannot make (Preflight, Sweep, LaunchAgent,
-# HeldDirectory), JSON fixtures that hold a path unescaped (ResolveMcpRefs,
-# LaunchAgent), and a name whose backslash is a separator on Windows
-# (SkillDirName). The Windows launch and runner are tested in
-# src/platform/win32/win32_test.cpp.
-set(MORVANE_POSIX_ONLY_CASES
-  LaunchAgent.ClaudeRunHoldsTheChosenSkillsServersAndScript
-  LaunchAgent.CodexWritesOnlyTheLockAndTheScript LaunchAgent.FailuresLeaveWhatWasMade
-  LaunchAgent.TerminalFallsBackToXtermThenFails LaunchAgent.TheScriptRunsTheAgentAndRemovesTheRun
-  Preflight.FollowsLinksAndCountsFailuresAsAbsent Sweep.ALinkGoesByItsOwnTimeAndItsTargetStays
-  ResolveMcpRefs.EachScopeReadsOnlyItsOwnFile SkillDirName.OnlyOrdinaryNames
-  HeldDirectory.RefusesALinkSwappedInBetweenSteps
-  LaunchAgent.TwoSkillsOfOneFolderNameRefuseTheLaunch
-  LaunchAgent.TheScriptSaysWhatClaudeWillAskAboutTheSkills
-  LaunchAgent.TheRunKeepsTheUsersLoginSettingsInAPrivateFile)

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 #include "testing/host.h"
 #include "testing/temp_home.h"
 
@@ -41,7 +41,7 @@ InvokeRun run_invoke(const std::vector<std::string>& args) {
   const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path exe =
       fs::path(std::wstring(self, n)).parent_path().parent_path() / "morvane-invoke.exe";
-  std::wstring line = platform::win32::widen(platform::win32::command_line(path_text(exe), args));
+  std::wstring line = platform::win32::widen(platform::windows::command_line(path_text(exe), args));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
   EXPECT_TRUE(::CreatePipe(&read, &write, &inherit, 0));
@@ -131,8 +131,8 @@ TEST(InvokeLaunch, NamesBeyondAsciiAndSemicolonsReachTheRunAndWindowsTerminalWho
   const std::string recorded = wait_for(bin / "started.txt");
   const std::string script = path_text(runs[0] / "runtime" / "launcher.ps1");
   const std::string wt_line = recorded.substr(0, recorded.find('\n'));
-  const auto wt_args = platform::win32::windows_terminal_args(path_text(work), script);
-  EXPECT_EQ(wt_line, platform::win32::command_line("wt.exe", wt_args));
+  const auto wt_args = platform::windows::windows_terminal_args(path_text(work), script);
+  EXPECT_EQ(wt_line, platform::windows::command_line("wt.exe", wt_args));
   EXPECT_NE(wt_line.find("-d \"" + path_text(tmp.path()) + "\\a\\;b home\\my work\\;1\" -- "),
             std::string::npos)
       << wt_line;

@@ -21,7 +21,7 @@ import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, w
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { buildDir, startApp } from '../harness.js';
-import { startDisplay, startWindow } from '../window.js';
+import { startDisplay, startWindow } from '../window/window.js';
 
 const option = (name, fallback) => {
   const arg = process.argv.find((a) => a.startsWith(`--${name}=`));

@@ -66,11 +66,11 @@ wait_for_word() {
   return 1
 }
 
-# measure_layout SCRIPT WIDTH HEIGHT: the JSON that one of e2e/'s layout
-# scripts prints for the fixture home: where the page puts its controls at
-# that size, measured in chromium against the real back end.
+# measure_layout SCRIPT WIDTH HEIGHT: the JSON that one of the layout
+# scripts beside this file prints for the fixture home: where the page puts
+# its controls at that size, measured in chromium against the real back end.
 measure_layout() {
-  (cd "$e2e_dir" && MORVANE_BUILD_DIR="$build" node "$1" "$HOME" "$2" "$3")
+  (cd "$e2e_dir" && MORVANE_BUILD_DIR="$build" node "$window_lib/$1" "$HOME" "$2" "$3")
 }
 
 # layout_point LAYOUT KEY[.KEY…]: "x y" of a control in the layout.

@@ -1,6 +1,6 @@
 #include "launch/launch_script.h"
 
-#include "platform/win32/rules.h"
+#include "platform/windows_rules.h"
 
 namespace morvane {
 namespace {
@@ -61,7 +61,7 @@ std::string ps_literal(std::string_view text) {
 
 std::string ps_argument(std::string_view arg) {
   // Left out before the quoting, which counts the backslashes before a quote.
-  return ps_literal(platform::win32::powershell_native_argument(without_nul(arg)));
+  return ps_literal(platform::windows::powershell_native_argument(without_nul(arg)));
 }
 
 std::string build_launch_script(std::string_view exe, std::span<const std::string> args,

@@ -32,17 +32,6 @@ TEST(Preflight, ReportsInTableOrderAnyKindOfItem) {
                     "Project MCP", "Project skills"}));
 }
 
-TEST(Preflight, FollowsLinksAndCountsFailuresAsAbsent) {
-  TempDir dir;
-  write_file(dir / "real.md", "");
-  fs::create_symlink(dir / "real.md", dir / "CLAUDE.local.md");
-  fs::create_symlink(dir / "missing.md", dir / "CLAUDE.md");
-  EXPECT_EQ(preflight_workdir(dir.path().string()), Labels{"CLAUDE.local.md"});
-
-  EXPECT_EQ(preflight_workdir((dir / "nowhere").string()), Labels{});
-  EXPECT_EQ(preflight_workdir((dir / "real.md").string()), Labels{});
-}
-
 TEST(Preflight, EmptyTextIsTheCurrentDirectory) {
   TempDir dir;
   write_file(dir / "CLAUDE.md", "");

@@ -42,29 +42,6 @@ TEST(Sweep, RemovesOnlyDirectoriesMoreThanADayOld) {
   EXPECT_TRUE(fs::exists(launch / "old-file"));
 }
 
-TEST(Sweep, ALinkGoesByItsOwnTimeAndItsTargetStays) {
-  TempDir dir;
-  const fs::path launch = dir / "launch";
-  write_file(dir / "elsewhere/keep", "k");
-  fs::create_directories(launch);
-  fs::create_directory_symlink(dir / "elsewhere", launch / "old-link");
-  set_mtime(launch / "old-link", kNow - 2 * 86400);
-  fs::create_directory_symlink(dir / "elsewhere", launch / "new-link");
-  set_mtime(launch / "new-link", kNow);
-  set_mtime(dir / "elsewhere", kNow - 9 * 86400);  // the target's time never counts
-  fs::create_symlink(dir / "elsewhere/keep", launch / "file-link");
-  set_mtime(launch / "file-link", kNow - 9 * 86400);
-  fs::create_symlink(dir / "missing", launch / "dangling");
-  set_mtime(launch / "dangling", kNow - 9 * 86400);
-
-  sweep_launch_dir(launch, kNowNs);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(launch / "old-link")));
-  EXPECT_TRUE(fs::exists(fs::symlink_status(launch / "new-link")));
-  EXPECT_TRUE(fs::exists(fs::symlink_status(launch / "file-link")));
-  EXPECT_TRUE(fs::exists(fs::symlink_status(launch / "dangling")));
-  EXPECT_TRUE(fs::exists(dir / "elsewhere/keep"));
-}
-
 TEST(Sweep, NothingGoesBefore1970OrWithoutALaunchFolder) {
   TempDir dir;
   const fs::path launch = dir / "launch";

@@ -1,8 +1,12 @@
+// The case that needs McpHome's ~/.claude.json read whole is in
+// mcp_config_posix_test.cpp: the fixture writes the working directory's path
+// into JSON unescaped, which only a POSIX path keeps valid.
 #include "mcp/mcp_config.h"
 
 #include <gtest/gtest.h>
 
 #include "mcp/config_file.h"
+#include "mcp/mcp_config_test_support.h"
 #include "platform/path_text.h"
 #include "testing/temp_home.h"
 
@@ -10,43 +14,12 @@ namespace morvane {
 namespace {
 
 using nlohmann::json;
+using testing::McpHome;
+using testing::ref;
 using testing::TempDir;
 using testing::TempHome;
 using testing::write_file;
 using Names = std::vector<std::string>;
-
-McpRef ref(std::string name, std::string scope) { return McpRef{name, scope, "ignored"}; }
-
-struct McpHome {
-  TempHome home;
-  TempDir work;
-  McpHome() {
-    const std::string wd = work.path().string();
-    write_file(home / ".claude.json",
-               R"({
-      "mcpServers": {"shared": {"command": "user-cmd"}, "zeta": {"url": "z"}, "alpha": "a text"},
-      "projects": {")" +
-                   wd +
-                   R"(": {"mcpServers": {"loc": {"command": "local", "env": {"B": "2", "A": "1"}}}},
-                   ")" +
-                   wd + R"(/": {"mcpServers": {"slash": null}}}
-    })");
-    write_file(work / ".mcp.json", R"({"mcpServers": {"shared": {"command": "project-cmd"}}})");
-  }
-};
-
-TEST(ResolveMcpRefs, EachScopeReadsOnlyItsOwnFile) {
-  McpHome h;
-  const auto got = resolve_mcp_refs(h.work.path(), {ref("shared", "user"), ref("loc", "local"),
-                                                    ref("zeta", "user"), ref("alpha", "user")});
-  EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "user-cmd"},
-      "loc": {"command": "local", "env": {"A": "1", "B": "2"}}, "zeta": {"url": "z"},
-      "alpha": "a text"})"));
-  EXPECT_EQ(got.missing, Names{});
-
-  const auto project = resolve_mcp_refs(h.work.path(), {ref("shared", "project")});
-  EXPECT_EQ(project.servers, json::parse(R"({"shared": {"command": "project-cmd"}})"));
-}
 
 TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
   McpHome h;

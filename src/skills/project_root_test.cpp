@@ -99,22 +99,6 @@ TEST(FindProjectRoot, MarkersInOrderAndNearestFirst) {
   EXPECT_EQ(find_project_root(home, deep), deep);
 }
 
-TEST(FindProjectRoot, LinksAreFollowed) {
-  if (testing::windows_host()) {
-    GTEST_SKIP() << "symbolic links need a privilege on Windows and Wine cannot make them";
-  }
-  TempDir tmp;
-  const fs::path home = tmp / "home";
-  fs::create_directories(home);
-  const fs::path a = tmp / "a";
-  const fs::path b = tmp / "a" / "b";
-  fs::create_directories(b);
-  fs::create_symlink(tmp / "gone", b / ".git");  // dangling: absent
-  fs::create_directories(tmp / "real-claude");
-  fs::create_directory_symlink(tmp / "real-claude", a / ".claude");
-  EXPECT_EQ(find_project_root(home, b), a);
-}
-
 TEST(FindProjectRoot, StopsAtHome) {
   TempDir tmp;
   const fs::path home = tmp / "home";

@@ -1,7 +1,7 @@
 #include "platform/clock.h"
 
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 
@@ -9,7 +9,7 @@ namespace morvane::platform {
 std::int64_t unix_now_ns() {
   FILETIME now;
   ::GetSystemTimePreciseAsFileTime(&now);
-  return win32::unix_ns_from_ticks(win32::ticks_of(now));
+  return windows::unix_ns_from_ticks(win32::ticks_of(now));
 }
 
 }  // namespace morvane::platform

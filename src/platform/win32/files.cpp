@@ -1,7 +1,7 @@
 #include "platform/files.h"
 
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/path_text.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 namespace {
@@ -68,7 +68,7 @@ std::optional<Directory> Directory::open_child(std::string_view name) const {
   if (has_nul(name)) return std::nullopt;
   std::wstring child = win32::child_path(as_dir(handle_)->path, win32::widen(name));
   const auto status = win32::own_status(child);
-  if (!status || !win32::is_real_directory(status->entry)) return std::nullopt;
+  if (!status || !windows::is_real_directory(status->entry)) return std::nullopt;
   return Directory(new OpenDirectory{std::move(child)});
 }
 
@@ -81,15 +81,15 @@ void Directory::list(const std::function<void(const DirEntry&)>& visit) const {
     if (is_dot_or_dot_dot(d.cFileName)) continue;
     const std::string name = win32::narrow_lossy(d.cFileName);
     // dwReserved0 holds the reparse tag when the reparse attribute is set.
-    const win32::EntryAttributes attributes{
+    const windows::EntryAttributes attributes{
         d.dwFileAttributes,
         (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? d.dwReserved0 : 0};
     DirEntry entry;
     entry.name = name;
-    entry.is_link = win32::is_name_surrogate(attributes);
-    entry.is_directory = win32::is_real_directory(attributes);
+    entry.is_link = windows::is_name_surrogate(attributes);
+    entry.is_directory = windows::is_real_directory(attributes);
     entry.size = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-    entry.modified = win32::file_time_from_ticks(win32::ticks_of(d.ftLastWriteTime));
+    entry.modified = windows::file_time_from_ticks(win32::ticks_of(d.ftLastWriteTime));
     visit(entry);
   } while (find.next());
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/win32/program_search.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 namespace {
@@ -149,7 +149,7 @@ std::optional<std::string> capture_tool_output(std::string_view name,
 
   std::vector<std::string> cmd_args = {"/C", std::string(name)};
   cmd_args.insert(cmd_args.end(), args.begin(), args.end());
-  std::wstring line = win32::widen(win32::command_line(win32::narrow_lossy(*cmd), cmd_args));
+  std::wstring line = win32::widen(windows::command_line(win32::narrow_lossy(*cmd), cmd_args));
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(cmd->c_str(), line.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform::win32 {
 namespace {
@@ -46,7 +46,8 @@ std::optional<std::wstring> find_program(std::wstring_view name) {
   std::vector<std::wstring> dirs = {directory_of_module(), system_dir(::GetSystemDirectoryW),
                                     system_dir(::GetWindowsDirectoryW)};
   if (const auto path = env_text("PATH")) {
-    for (std::wstring& dir : search_path_dirs(widen(*path))) dirs.push_back(std::move(dir));
+    for (std::wstring& dir : windows::search_path_dirs(widen(*path)))
+      dirs.push_back(std::move(dir));
   }
   for (const std::wstring& dir : dirs) {
     if (dir.empty()) continue;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 namespace {
@@ -33,13 +33,13 @@ bool remove_one(const std::wstring& path, bool directory) {
   return remove();
 }
 
-void remove_item(const std::wstring& path, win32::EntryAttributes entry, FirstError& first);
+void remove_item(const std::wstring& path, windows::EntryAttributes entry, FirstError& first);
 
 // Names first, removal after: deleting while the listing runs may skip entries.
 void remove_children(const std::wstring& dir, FirstError& first) {
   struct Child {
     std::wstring name;
-    win32::EntryAttributes entry;
+    windows::EntryAttributes entry;
   };
   std::vector<Child> children;
   const std::wstring pattern = win32::list_pattern(dir);
@@ -61,16 +61,16 @@ void remove_children(const std::wstring& dir, FirstError& first) {
   }
 }
 
-void remove_item(const std::wstring& path, win32::EntryAttributes entry, FirstError& first) {
-  switch (win32::removal_of(entry)) {
-    case win32::Removal::kTree:
+void remove_item(const std::wstring& path, windows::EntryAttributes entry, FirstError& first) {
+  switch (windows::removal_of(entry)) {
+    case windows::Removal::kTree:
       remove_children(path, first);
       if (!remove_one(path, true)) first.note(::GetLastError());
       break;
-    case win32::Removal::kDirectoryLink:
+    case windows::Removal::kDirectoryLink:
       if (!remove_one(path, true)) first.note(::GetLastError());
       break;
-    case win32::Removal::kFile:
+    case windows::Removal::kFile:
       if (!remove_one(path, false) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
         first.note(::GetLastError());
       }

@@ -1,9 +1,9 @@
 #include "platform/spawn.h"
 
 #include "platform/win32/program_search.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/start.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 
@@ -16,7 +16,7 @@ Result<void> start_detached(std::string_view program, std::span<const std::strin
   // current directory first, never runs.
   const std::optional<std::wstring> found = find_program(widen(program));
   if (!found) return fail(error_text(ERROR_FILE_NOT_FOUND));
-  std::wstring line = widen(command_line(program, args));
+  std::wstring line = widen(windows::command_line(program, args));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/start.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform {
 
@@ -18,11 +18,11 @@ Result<void> open_terminal(const std::filesystem::path& script,
   const std::string script_text = path_text(script);
   // Windows Terminal opens its own window; why it could not start is of no
   // interest once PowerShell in a console of its own can take over.
-  if (win32::start_detached("wt.exe", win32::windows_terminal_args(workdir_text, script_text),
+  if (win32::start_detached("wt.exe", windows::windows_terminal_args(workdir_text, script_text),
                             std::nullopt, 0)) {
     return {};
   }
-  return win32::start_detached("powershell", win32::powershell_args(script_text), workdir,
+  return win32::start_detached("powershell", windows::powershell_args(script_text), workdir,
                                CREATE_NEW_CONSOLE);
 }
 

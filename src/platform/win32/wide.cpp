@@ -73,11 +73,11 @@ std::wstring long_path(const std::filesystem::path& path) {
   // absolute path, or a relative one below the current directory, is made
   // full from its text, so a name from a listing is never renamed (the
   // system's step drops a final dot or blank and turns "CON" into a device).
-  if (auto full = lexical_full_path(native)) return extended_length_form(*full);
+  if (auto full = windows::lexical_full_path(native)) return windows::extended_length_form(*full);
   if (!native.starts_with(L'\\') && !native.starts_with(L'/') &&
       !(native.size() >= 2 && native[1] == L':')) {
-    if (auto full = lexical_full_path(current_directory() + L"\\" + native)) {
-      return extended_length_form(*full);
+    if (auto full = windows::lexical_full_path(current_directory() + L"\\" + native)) {
+      return windows::extended_length_form(*full);
     }
   }
   std::wstring full(MAX_PATH, L'\0');
@@ -91,7 +91,7 @@ std::wstring long_path(const std::filesystem::path& path) {
     }
     full.resize(n);
   }
-  return win32::extended_length_form(full);
+  return windows::extended_length_form(full);
 }
 
 std::wstring child_path(const std::wstring& dir, std::wstring_view name) {
@@ -128,7 +128,7 @@ Result<OwnStatus> own_status(const std::filesystem::path& path) {
     }
   }
   status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  status.modified = file_time_from_ticks(ticks_of(data.ftLastWriteTime));
+  status.modified = windows::file_time_from_ticks(ticks_of(data.ftLastWriteTime));
   return status;
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/fs.h"
-#include "platform/win32/rules.h"
+#include "platform/windows_rules.h"
 
 namespace morvane::platform::win32 {
 
@@ -69,7 +69,7 @@ Handle open_for_metadata(const std::filesystem::path& path, bool follow_links);
 // What an item itself is (a link reports itself): attributes, reparse tag,
 // size and last-write time. The error is the system's message.
 struct OwnStatus {
-  EntryAttributes entry;
+  windows::EntryAttributes entry;
   std::uint64_t size = 0;
   FileTime modified;
 };

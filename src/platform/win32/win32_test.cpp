@@ -23,8 +23,8 @@
 #include "platform/replace_file.h"
 #include "platform/spawn.h"
 #include "platform/terminal.h"
-#include "platform/win32/rules.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_rules.h"
 #include "testing/temp_home.h"
 #include "testing/windows_command_line.h"
 
@@ -244,7 +244,7 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
                                             "-NoProfile", "-ExecutionPolicy",
                                             "Bypass",     "-NoExit",
                                             "-File",      base + "\\run\\;x\\launcher.ps1"};
-  EXPECT_EQ(wt.substr(0, wt.find('\n')), win32::command_line("wt.exe", wt_args));
+  EXPECT_EQ(wt.substr(0, wt.find('\n')), windows::command_line("wt.exe", wt_args));
 
   make_recorder(tmp / "shell-only" / "powershell.exe");
   {
@@ -254,7 +254,7 @@ TEST(Win32Terminal, WindowsTerminalFirstThenPowerShellInAConsole) {
   const std::string ps = wait_for(tmp / "shell-only" / "started.txt");
   const std::vector<std::string> ps_args = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit",
                                             "-File",      path_text(script)};
-  EXPECT_EQ(ps, win32::command_line("powershell", ps_args) + "\n" + path_text(work) + "\n")
+  EXPECT_EQ(ps, windows::command_line("powershell", ps_args) + "\n" + path_text(work) + "\n")
       << "a new console in the working directory";
 
   ScopedEnv nothing("PATH", path_text(tmp / "empty"));
@@ -310,14 +310,14 @@ TEST(Win32CommandLine, TheParserModelReadsWhatTheSystemReads) {
                                           "line\nnext",
                                           "\\\\\"\\"};
   for (const std::string& text : texts) {
-    const std::vector<std::string> values = {win32::powershell_native_argument(text), "tail"};
+    const std::vector<std::string> values = {windows::powershell_native_argument(text), "tail"};
     const std::string line =
         morvane::testing::powershell51_command_line("C:\\x y\\claude.exe", values);
     EXPECT_EQ(system_parse(line), morvane::testing::parse_command_line(line)) << line;
     EXPECT_EQ(system_parse(line), (std::vector<std::string>{"C:\\x y\\claude.exe", text, "tail"}))
         << line;
     const std::vector<std::string> plain = {text, "tail"};
-    const std::string standard = win32::command_line("claude.exe", plain);
+    const std::string standard = windows::command_line("claude.exe", plain);
     EXPECT_EQ(system_parse(standard), morvane::testing::parse_command_line(standard)) << standard;
   }
 }

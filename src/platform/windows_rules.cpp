@@ -1,8 +1,8 @@
-#include "platform/win32/rules.h"
+#include "platform/windows_rules.h"
 
 #include <algorithm>
 
-namespace morvane::platform::win32 {
+namespace morvane::platform::windows {
 namespace {
 
 // 1601-01-01 to 1970-01-01 in 100 ns ticks.
@@ -181,4 +181,4 @@ std::vector<std::string> powershell_args(std::string_view script) {
   return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-NoExit", "-File", std::string(script)};
 }
 
-}  // namespace morvane::platform::win32
+}  // namespace morvane::platform::windows

@@ -12,7 +12,7 @@
 
 #include "platform/fs.h"
 
-namespace morvane::platform::win32 {
+namespace morvane::platform::windows {
 
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;      // FILE_ATTRIBUTE_DIRECTORY
 inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
@@ -98,4 +98,4 @@ std::vector<std::string> windows_terminal_args(std::string_view workdir, std::st
 // every argument as it stands.
 std::vector<std::string> powershell_args(std::string_view script);
 
-}  // namespace morvane::platform::win32
+}  // namespace morvane::platform::windows

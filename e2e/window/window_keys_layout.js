@@ -1,7 +1,7 @@
 // Where the Agent Starter's controls lie for the window keys test, measured in
 // chromium against the real back end at the window's size (the window shows
 // the same page with the same fonts, so the same layout).
-//   node e2e/window_keys_layout.js HOME WIDTH HEIGHT
+//   node e2e/window/window_keys_layout.js HOME WIDTH HEIGHT
 // prints one JSON object of centres in page pixels:
 //   starter, health, settings: the sidebar's entries
 //   cards: {NAME: {heading, launch, edit, delete}} for every own loadout
@@ -9,7 +9,7 @@
 //     first own loadout), and underClose: the card (a template or an own
 //     loadout) whose Launch button lies under it, or null
 // HOME must hold own loadouts; nothing in it is changed.
-import { startApp } from './harness.js';
+import { startApp } from '../harness.js';
 
 const [home, width, height] = [process.argv[2], Number(process.argv[3]), Number(process.argv[4])];
 const app = await startApp({ home });

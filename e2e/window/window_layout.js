@@ -1,12 +1,12 @@
 // Where the Agent Starter's controls lie in a page of a given size, measured in
 // chromium against the real back end, for the window test's xdotool clicks
 // (the window shows the same page with the same fonts, so the same layout).
-//   node e2e/window_layout.js HOME WIDTH HEIGHT
+//   node e2e/window/window_layout.js HOME WIDTH HEIGHT
 // prints one JSON object of centres in page pixels:
 //   {"mcps": {x, y}, "starter": {x, y}, "alpha": {x, y}, "alphaDelete": {x, y}, "bravo": {x, y}}
 // (the sidebar's entries lie at the same place at every window size)
 // HOME must hold own loadouts named Alpha and Bravo; nothing in it is changed.
-import { startApp } from './harness.js';
+import { startApp } from '../harness.js';
 
 const [home, width, height] = [process.argv[2], Number(process.argv[3]), Number(process.argv[4])];
 const app = await startApp({ home });

@@ -1,4 +1,4 @@
-#include "platform/win32/rules.h"
+#include "platform/windows_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "testing/windows_command_line.h"
 
-namespace morvane::platform::win32 {
+namespace morvane::platform::windows {
 namespace {
 
 struct EntryCase {
@@ -225,4 +225,4 @@ TEST(Win32Rules, PowerShellGetsTheScriptAsItStands) {
 }
 
 }  // namespace
-}  // namespace morvane::platform::win32
+}  // namespace morvane::platform::windows

@@ -3,7 +3,7 @@
 // Launch in as many presses with 600 skills as with 20, and never lands on a
 // card of the Skills view kept built out of sight (WebKitGTK keeps what
 // `content-visibility` hides in its tab order, so the view must be inert).
-//   node e2e/window_tab_test.js BUILD_DIR
+//   node e2e/window/window_tab_test.js BUILD_DIR
 import assert from 'node:assert/strict';
 import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

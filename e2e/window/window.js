@@ -14,7 +14,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { descendants } from './harness.js';
+import { descendants } from '../harness.js';
 import { connectInspector } from './inspector.js';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
