@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "launch/launch_agent.h"
-#include "launch/launch_agent_test_support.h"
 #include "platform/env.h"
+#include "testing/launch_home.h"
 #include "testing/temp_home.h"
 
 namespace morvane {

@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "launch/launch_agent_test_support.h"
 #include "platform/files.h"
 #include "platform/remove_tree.h"
+#include "testing/launch_home.h"
 #include "testing/temp_home.h"
 
 namespace morvane {

@@ -1,12 +1,8 @@
-// The case that needs McpHome's ~/.claude.json read whole is in
-// mcp_config_posix_test.cpp: the fixture writes the working directory's path
-// into JSON unescaped, which only a POSIX path keeps valid.
 #include "mcp/mcp_config.h"
 
 #include <gtest/gtest.h>
 
 #include "mcp/config_file.h"
-#include "mcp/mcp_config_test_support.h"
 #include "platform/path_text.h"
 #include "testing/temp_home.h"
 
@@ -14,12 +10,30 @@ namespace morvane {
 namespace {
 
 using nlohmann::json;
-using testing::McpHome;
-using testing::ref;
 using testing::TempDir;
 using testing::TempHome;
 using testing::write_file;
 using Names = std::vector<std::string>;
+
+McpRef ref(std::string name, std::string scope) { return McpRef{name, scope, "ignored"}; }
+
+// A temp home whose ~/.claude.json holds user and local servers of a
+// working directory that has its own .mcp.json.
+
+struct McpHome {
+  TempHome home;
+  TempDir work;
+  McpHome() {
+    const std::string wd = work.path().string();
+    json config = json::parse(
+        R"({"mcpServers": {"shared": {"command": "user-cmd"}, "zeta": {"url": "z"}, "alpha": "a text"}})");
+    config["projects"][wd] = json::parse(
+        R"({"mcpServers": {"loc": {"command": "local", "env": {"B": "2", "A": "1"}}}})");
+    config["projects"][wd + "/"] = json::parse(R"({"mcpServers": {"slash": null}})");
+    write_file(home / ".claude.json", config.dump());
+    write_file(work / ".mcp.json", R"({"mcpServers": {"shared": {"command": "project-cmd"}}})");
+  }
+};
 
 TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
   McpHome h;
@@ -30,9 +44,24 @@ TEST(ResolveMcpRefs, UnresolvableNamesAreMissingInReferenceOrder) {
   EXPECT_TRUE(got.servers.empty());
   EXPECT_EQ(got.missing, (Names{"shared", "shared", "loc", "shared", "nope", "nope", "slash"}));
 
-  // The "projects" key must be the directory's text exactly: no trailing separator.
+  // The "projects" key must be the directory's text exactly: no trailing
+  // separator. On Windows, where claude writes one folder several ways, a
+  // trailing separator names the same folder.
   const auto trailing = resolve_mcp_refs(h.work.path() / "", {ref("loc", "local")});
-  EXPECT_EQ(trailing.missing, Names{"loc"});
+  EXPECT_EQ(trailing.missing, testing::windows_host() ? Names{} : Names{"loc"});
+}
+
+TEST(ResolveMcpRefs, EachScopeReadsOnlyItsOwnFile) {
+  McpHome h;
+  const auto got = resolve_mcp_refs(h.work.path(), {ref("shared", "user"), ref("loc", "local"),
+                                                    ref("zeta", "user"), ref("alpha", "user")});
+  EXPECT_EQ(got.servers, json::parse(R"({"shared": {"command": "user-cmd"},
+      "loc": {"command": "local", "env": {"A": "1", "B": "2"}}, "zeta": {"url": "z"},
+      "alpha": "a text"})"));
+  EXPECT_EQ(got.missing, Names{});
+
+  const auto project = resolve_mcp_refs(h.work.path(), {ref("shared", "project")});
+  EXPECT_EQ(project.servers, json::parse(R"({"shared": {"command": "project-cmd"}})"));
 }
 
 // claude on Windows writes one folder with varying drive-letter case and
