@@ -1,6 +1,6 @@
 // The updater's test support: an HTTPS server on 127.0.0.1 inside the test
 // process, and a fixture of keys, signatures, a test CA and served files made
-// in a temp directory per test suite (the updater's testdata/make_fixtures.sh).
+// in a temp directory per test suite (make_update_fixtures.sh, beside this file).
 //
 // The server: GET /NAME answers the file NAME of the served
 // directory as it stands (it holds the whole HTTP response); a route added
@@ -95,7 +95,7 @@ inline std::string trim_newline(std::string s) {
 class UpdateFixture {
  public:
   UpdateFixture() {
-    const std::string script = std::string(MORVANE_UPDATER_TESTDATA) + "/make_fixtures.sh";
+    const std::string script = MORVANE_UPDATE_FIXTURES_SCRIPT;
     const std::string cmd = script + " '" + dir_.path().string() + "'";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("fixture script failed");
   }
