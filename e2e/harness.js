@@ -175,3 +175,21 @@ export function descendants(root) {
   for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parent) if (ppid === out[i]) out.push(pid);
   return out;
 }
+
+// The largest proportional set size, in MB, among the processes of `pids`
+// that `isPage(pid)` names as the page's (a web process, a renderer); 0 when
+// none is. Processes that end while they are read count as none.
+export function largestPssMb(pids, isPage) {
+  let best = 0;
+  for (const pid of pids) {
+    try {
+      if (!isPage(pid)) continue;
+      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+      best = Math.max(best, kb / 1024);
+    } catch {}
+  }
+  return best;
+}
+
+/** Whether `pid` is one of Chromium's renderers. */
+export const isRenderer = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');

@@ -23,7 +23,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildDir, descendants as processTree, startApp } from '../harness.js';
+import { buildDir, descendants as processTree, isRenderer, largestPssMb, startApp } from '../harness.js';
 import { contentScroller } from '../scroller.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -101,18 +101,6 @@ function cpuMs(pids) {
   }
   return ticks * TICK_MS;
 }
-function rendererPssMb(pids) {
-  let best = 0;
-  for (const pid of pids) {
-    try {
-      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
-      best = Math.max(best, kb / 1024);
-    } catch {}
-  }
-  return best;
-}
-
 // Samples CPU every 250 ms; quiet is the start of the first second in which
 // all the browser's processes together used less than a tenth of one core.
 async function quietAfter(startedAt, until) {
@@ -234,7 +222,7 @@ async function measure(n, home) {
       .catch(() => Infinity);
     const built = await page.evaluate(() => window.__bench);
     f.painted = built.paintedAt - (built.scanAt || built.listAt);
-    f.pss = rendererPssMb(descendants());
+    f.pss = largestPssMb(descendants(), isRenderer);
 
     await page.locator('input[type=search]').focus();
     f.key = (await inPage.type(page, ' ')) ;

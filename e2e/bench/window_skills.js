@@ -17,10 +17,10 @@
 //   quiet           when that quiet stretch began, from the first card
 //   web process     the page's process's memory (PSS) once quiet
 // Medians of the runs, sizes and engines interleaved.
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { buildDir, startApp } from '../harness.js';
+import { buildDir, isRenderer, largestPssMb, startApp } from '../harness.js';
 import { startDisplay, startWindow } from '../window/window.js';
 
 const option = (name, fallback) => {
@@ -177,25 +177,12 @@ async function inChromium(home) {
       evaluate: (expr) => page.evaluate(expr),
       key: (name) => page.keyboard.press(name.replace('ctrl+a', 'Control+a').replace('BackSpace', 'Backspace')),
       click: (x, y) => page.mouse.click(x, y),
-      webProcessMb: () => rendererPssMb(),
+      // The bench runs one browser at a time: its renderer is the largest.
+      webProcessMb: () => largestPssMb(readdirSync('/proc').filter((e) => /^\d+$/.test(e)).map(Number), isRenderer),
     });
   } finally {
     await app.close();
   }
-}
-
-// The PSS of the largest renderer (the bench runs one browser at a time).
-function rendererPssMb() {
-  let best = 0;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (!readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${entry}/smaps_rollup`, 'utf8'))[1]);
-      best = Math.max(best, kb / 1024);
-    } catch {}
-  }
-  return best;
 }
 
 const median = (values) => {

@@ -14,7 +14,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { descendants } from '../harness.js';
+import { descendants, largestPssMb } from '../harness.js';
 import { connectInspector } from './inspector.js';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -120,17 +120,8 @@ export async function startWindow({ display, home, bin, program }) {
     type: (text) => xdo('type', '--delay', '40', text),
     /** A real click at a point of the page (its CSS pixels are the window's). */
     click: (x, y) => xdo('mousemove', '--window', window, String(Math.round(x)), String(Math.round(y)), 'click', '1'),
-    webProcessMb() {
-      let best = 0;
-      for (const pid of descendants(child.pid)) {
-        try {
-          if (!readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-          const kb = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
-          best = Math.max(best, kb / 1024);
-        } catch {}
-      }
-      return best;
-    },
+    webProcessMb: () =>
+      largestPssMb(descendants(child.pid), (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')),
     async close() {
       page.close();
       if (child.exitCode === null) {
