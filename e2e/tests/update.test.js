@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { buildDir, repoRoot, startApp } from '../harness.js';
 
-const fixtureScript = path.join(repoRoot, 'src/shell/updater/testdata/make_fixtures.sh');
+const fixtureScript = path.join(repoRoot, 'src/testing/make_update_fixtures.sh');
 
 function freePort() {
   return new Promise((resolve) => {
