@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "platform/fs.h"
 #include "platform/regular_file.h"
+#include "testing/directory_entries.h"
 #include "testing/temp_home.h"
 
 namespace morvane::platform {
 namespace {
 
+using morvane::testing::entries_of;
 using morvane::testing::TempDir;
 using morvane::testing::write_file;
 namespace fs = std::filesystem;
-
-std::map<std::string, DirEntry> entries_of(const Directory& dir) {
-  std::map<std::string, DirEntry> out;
-  dir.list([&](const DirEntry& e) {
-    DirEntry copy = e;
-    copy.name = {};
-    out.emplace(std::string(e.name), copy);
-  });
-  return out;
-}
 
 TEST(Directory, ListsEntriesWithTheirOwnData) {
   TempDir tmp;

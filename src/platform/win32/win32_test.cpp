@@ -7,7 +7,6 @@
 #include <shellapi.h>
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,27 +24,19 @@
 #include "platform/terminal.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_rules.h"
+#include "testing/directory_entries.h"
 #include "testing/temp_home.h"
 #include "testing/windows_command_line.h"
 
 namespace morvane::platform {
 namespace {
 
+using morvane::testing::entries_of;
 using morvane::testing::read_text;
 using morvane::testing::ScopedEnv;
 using morvane::testing::TempDir;
 using morvane::testing::write_file;
 namespace fs = std::filesystem;
-
-std::map<std::string, DirEntry> entries_of(const Directory& dir) {
-  std::map<std::string, DirEntry> out;
-  dir.list([&](const DirEntry& e) {
-    DirEntry copy = e;
-    copy.name = {};
-    out.emplace(std::string(e.name), copy);
-  });
-  return out;
-}
 
 TEST(Win32Files, ListingGivesEachEntrysOwnData) {
   TempDir tmp;
